@@ -18,6 +18,8 @@ namespace tarnwick::testkit {
 // as a shell with job control runs it: the terminal is the program's controlling terminal, its
 // process group the terminal's foreground one (so Ctrl-C, Ctrl-\ and Ctrl-Z typed reach it as
 // signals), and its parent, standing in for the shell, reports when it stops, continues and ends.
+// As a shell does, the stand-in takes the terminal's foreground back when the program stops, and
+// gives it back only at fg.
 // The test types on the master side, reads what the program draws onto a terminal's screen, and
 // reads the terminal's mode on a descriptor of its own. Every wait gives up after the patience
 // (seconds without news), so a broken program fails the test instead of hanging it; what is left
@@ -43,14 +45,23 @@ public:
     // Writes on the terminal as another program in it would (the shell's own lines).
     void print(std::string_view text) const;
     void signal(int signal) const;
+    // What a shell's job control does with the program: fg gives it the terminal's foreground and
+    // continues it, bg continues it in the background, and kill of the job sends the signal and
+    // then a continue (a stopped job could not act on it otherwise).
+    void fg() const { tellShell("f"); }
+    void bg() const { tellShell("b"); }
+    void killJob(int signal) const;
 
     // Reads what the program draws until `text` shows in what it drew after the last text waited
     // for; false when it did not come.
     bool waitFor(std::string_view text);
-    // The program stopped; false when it ended or did not stop.
-    bool waitUntilStopped();
-    // The program ended: its exit status, or minus the signal that ended it; nothing when it did not end.
+    // The program stopped: the signal that stopped it; nothing when it ended or did not stop.
+    std::optional<int> waitUntilStopped();
+    // The program ended: its exit status, or minus the signal that ended it; nothing when it did
+    // not end, or stopped instead.
     std::optional<int> waitUntilEnded();
+    // What the stand-in shell reported so far, a line each ("stopped 20", "continued 0", ...).
+    const std::string& events() const { return history_; }
 
     // What the program drew so far, as a terminal as wide shows it, and as the bytes it sent.
     const FakeTerminal& screen() const { return screen_; }
@@ -65,6 +76,7 @@ private:
     // The next event of the stand-in shell ("stopped 20", "continued", "exited 0", "signaled 3"),
     // reading the program's drawing meanwhile.
     std::optional<std::string> nextEvent();
+    void tellShell(std::string_view command) const;
     // Reads what is ready, waiting up to the milliseconds (the patience when negative); false
     // when nothing came.
     bool pump(int milliseconds = -1);
@@ -76,7 +88,9 @@ private:
     pid_t shell_ = -1;
     pid_t program_ = -1;
     int events_ = -1;
+    int commands_ = -1;
     std::string eventText_;
+    std::string history_;
     std::string drawn_;
     std::size_t seen_ = 0;
     bool ended_ = false;
