@@ -26,7 +26,9 @@
 #include "platform/sim/console/console_settings.h"
 #include "platform/sim/console/terminal_mode.h"
 #include "platform/sim/simulated_session.h"
+#include "support/ending_signals.h"
 #include "support/executor.h"
+#include "support/process_ending.h"
 #include "support/run_loop.h"
 #include "support/signal_watcher.h"
 
@@ -60,6 +62,9 @@ std::shared_ptr<platform::ApplicationDelegate> makeDelegate() {
 // the application's end with its status.
 int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleSettings& settings) {
     platform::SharedApplication& application = *platform::current().application;
+    // Every signal that ends the process is caught for the run, so that once the run has said the
+    // status it ends with, a signal sent after that leaves the status standing.
+    const EndingSignals endingSignals;
     // Outlives the console: the terminal gets its own mode back after the last line is printed.
     std::unique_ptr<sim::TerminalMode> terminal;
     std::optional<sim::FileDescriptorSink> sink;
@@ -111,6 +116,10 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     });
     application.run();
     const int status = endOfRun(session);
+    // Settled before it is said: a signal that took the end first ends the run at once as that
+    // signal does (a second Ctrl-C with status 1), and says no status; one that comes after
+    // leaves this status standing.
+    if (!process_ending::settle(status)) process_ending::awaitTheSignalsEnd();
     if (console) console->applicationEnded(status);
     return status;
 }

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "support/caused_work.h"
+#include "support/ending_signals.h"
 #include "support/run_loop.h"
 
 namespace tarnwick {
@@ -40,6 +41,8 @@ void ThreadExecutor::sync(Job job) {
 }
 
 void ThreadExecutor::work() {
+    // A job whose stack overflows still lets the ending signal's handler put things back.
+    giveThisThreadASignalStack();
     while (true) {
         Job job;
         {

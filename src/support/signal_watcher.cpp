@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "support/process_ending.h"
+
 namespace tarnwick {
 
 SignalWatcher::SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt,
@@ -43,7 +45,11 @@ void SignalWatcher::watch() {
         const bool another = !signalled && anotherPending();
         // What was pending may be the destructor's own wake-up.
         if (stopping_) return;
-        if (signalled || another) forceEnd();
+        if (signalled || another) {
+            // Once the program said the status it ends with, that status stands.
+            if (process_ending::claimForSignal()) forceEnd();
+            continue;
+        }
         signalled = true;
         loop_.post(onSignal_);
         if (interrupt_) interrupt_();

@@ -17,8 +17,10 @@ namespace tarnwick {
 // signal posts `onSignal` to the loop (and calls `interrupt` on the watcher thread, for whatever
 // keeps the loop from turning, such as a modal alert waiting for an answer). A second signal,
 // while the process is ending, ends it at once with status 1, after `beforeForcedEnd` on the
-// watcher thread (for what must be put back even then, such as a terminal's mode). The signals
-// stay blocked after the watcher is gone: the process is ending then.
+// watcher thread (for what must be put back even then, such as a terminal's mode), unless the
+// program has already settled the status it ends with (process_ending::settle): that status
+// stands, and the signal is ignored. The signals stay blocked after the watcher is gone: the
+// process is ending then.
 class SignalWatcher {
 public:
     SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt = nullptr,

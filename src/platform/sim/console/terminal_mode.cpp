@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
 #include <utility>
 
 #include <fcntl.h>
@@ -29,10 +28,6 @@ std::atomic<bool> lineOpen{false};  // the last output left the cursor after tex
 termios editingMode{};
 termios ownMode{};
 
-// Signals that end the process where it stands; each may also come from a fault of the processor.
-constexpr int kEndingSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction previousEnding[std::size(kEndingSignals)]{};
-bool endingCaught[std::size(kEndingSignals)]{};
 struct sigaction previousStop{}, previousContinue{};
 struct sigaction onStop{};
 bool stopCaught = false;
@@ -114,24 +109,32 @@ void continuing(int) {
     errno = savedErrno;
 }
 
-bool isFault(int signal, const siginfo_t* info) {
-    if (signal == SIGQUIT || signal == SIGABRT || info == nullptr) return false;
-    // Raised by the processor, not sent: positive codes (sent ones are SI_USER, SI_TKILL, ...).
-    return info->si_code > 0;
-}
-
-void ending(int signal, siginfo_t* info, void*) {
+// Before a signal ends the process where it stands: the terminal's own mode back, and what the
+// shell prints of the end ("Quit") on a line of its own, not after what was typed.
+void beforeEnding() {
     giveBack();
-    // What the shell prints of the end ("Quit") starts a line of its own, not after what was typed.
     if (const int output = outputTerminal.load(); output >= 0 && lineOpen.exchange(false)) {
         const TtouHeld held;
         [[maybe_unused]] const auto written = write(output, "\r\n", 2);
     }
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-        if (kEndingSignals[i] == signal) sigaction(signal, &previousEnding[i], nullptr);
-    // Whatever had the signal before takes it now. A fault comes again when its instruction runs
-    // again on return; a signal that was sent is sent again, held until this handler returns.
-    if (!isFault(signal, info)) raise(signal);
+}
+
+// The pipe a continue is told through, made once and kept open for the rest of the process: a
+// continue handler on another thread may hold the writing end's number at any moment, and a
+// number closed under it could be a file's by the time it writes. A new mode starts with nothing
+// in it. The reading end, or -1 when no pipe could be made.
+int continuedReader() {
+    static const int reader = [] {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+        continuedWriter = ends[1];
+        return ends[0];
+    }();
+    char stale[64];
+    if (reader >= 0)
+        while (read(reader, stale, sizeof stale) > 0) {
+        }
+    return reader;
 }
 
 bool ignored(const struct sigaction& action) {
@@ -145,8 +148,7 @@ void catchSignals() {
     sigemptyset(&onContinue.sa_mask);
     sigaction(SIGCONT, &onContinue, &previousContinue);
 
-    // A stop the process was started ignoring (no job control) stays ignored; so does any
-    // ending signal.
+    // A stop the process was started ignoring (no job control) stays ignored.
     sigaction(SIGTSTP, nullptr, &previousStop);
     stopCaught = !ignored(previousStop);
     if (stopCaught) {
@@ -155,26 +157,16 @@ void catchSignals() {
         sigemptyset(&onStop.sa_mask);
         sigaction(SIGTSTP, &onStop, nullptr);
     }
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        sigaction(kEndingSignals[i], nullptr, &previousEnding[i]);
-        endingCaught[i] = !ignored(previousEnding[i]);
-        if (!endingCaught[i]) continue;
-        struct sigaction onEnding{};
-        onEnding.sa_sigaction = ending;
-        onEnding.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&onEnding.sa_mask);
-        sigaction(kEndingSignals[i], &onEnding, nullptr);
-    }
 }
 
 void releaseSignals() {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-        if (std::exchange(endingCaught[i], false)) sigaction(kEndingSignals[i], &previousEnding[i], nullptr);
     if (std::exchange(stopCaught, false)) sigaction(SIGTSTP, &previousStop, nullptr);
     sigaction(SIGCONT, &previousContinue, nullptr);
 }
 
 }  // namespace
+
+TerminalMode::TerminalMode(int continued) : continued_(continued), endingSignals_(beforeEnding) {}
 
 std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     termios saved{};
@@ -186,18 +178,16 @@ std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     edited.c_cc[VTIME] = 0;
     // Now, not after the output drains: what was typed before stays to be read.
     if (tcsetattr(fd, TCSANOW, &edited) != 0) return nullptr;
-    int continued[2] = {-1, -1};
-    if (pipe2(continued, O_CLOEXEC | O_NONBLOCK) != 0) continued[0] = continued[1] = -1;
+    const int continued = continuedReader();
     editingMode = edited;
     ownMode = saved;
-    continuedWriter = continued[1];
     outputTerminal = output;
     lineOpen = false;
     editedTerminal = fd;
     inForce = true;
     editing = true;
     catchSignals();
-    return std::unique_ptr<TerminalMode>(new TerminalMode(continued[0]));
+    return std::unique_ptr<TerminalMode>(new TerminalMode(continued));
 }
 
 TerminalMode::~TerminalMode() {
@@ -205,8 +195,6 @@ TerminalMode::~TerminalMode() {
     releaseSignals();
     editedTerminal = -1;
     outputTerminal = -1;
-    if (const int writer = continuedWriter.exchange(-1); writer >= 0) close(writer);
-    if (continued_ >= 0) close(continued_);
 }
 
 void TerminalMode::wrote(std::string_view text) const {

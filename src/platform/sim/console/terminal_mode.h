@@ -3,6 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "support/ending_signals.h"
+
 namespace tarnwick::sim {
 
 // The terminal on the console's input, set for the console's line editor for as long as this
@@ -17,11 +19,11 @@ namespace tarnwick::sim {
 // again; continuing in the background (the shell's bg, or its kill of a stopped job, which sends
 // a continue after the signal) leaves the terminal to whoever has it, until a later continue finds
 // the process in front. Giving the mode back never stops the process: it happens only while the
-// editing mode is in force, and is done even from the background. A signal that ends the process
-// where it stands (Ctrl-\, an abort, a crash) gives it back first, then ends the process as that
-// signal does, through whatever handled it before (its default: a core dump), after ending the
-// line the output left open (told by `wrote`), so that what the shell prints of the end starts a
-// line of its own. A signal the process was started ignoring stays ignored.
+// editing mode is in force, and is done even from the background. Every signal that ends the
+// process where it stands (Ctrl-\, a kill, a timer, an abort, a crash, a stack that overflowed)
+// gives it back first, then ends the process as that signal does (EndingSignals), after ending
+// the line the output left open (told by `wrote`), so that what the shell prints of the end
+// starts a line of its own. A signal the process was started ignoring stays ignored.
 class TerminalMode {
 public:
     // Nothing when `fd` is no terminal or its mode cannot be changed. `output` is where the
@@ -41,9 +43,11 @@ public:
     int continuedSignal() const { return continued_; }
 
 private:
-    explicit TerminalMode(int continued) : continued_(continued) {}
+    explicit TerminalMode(int continued);
 
     int continued_;
+    // Every signal that ends the process gives the terminal its own mode back first.
+    EndingSignals endingSignals_;
 };
 
 }  // namespace tarnwick::sim
