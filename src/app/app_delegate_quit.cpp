@@ -13,6 +13,10 @@ void AppDelegate::terminateApplication() { platform::current().application->term
 
 void AppDelegate::applicationWillTerminate() {
     namesModel_->commitDisplayNames();
+    // A name the disk refused is written now if it can be; one that still is not is told, so
+    // that the person knows which name was not kept.
+    const auto unsaved = namesModel_->saveAtEndOfRun();
+    if (namesSaves_) namesSaves_->tellUnsaved(unsaved);
     bannerAppearanceWork_.cancel();
     missionControlAppearanceWork_.cancel();
     // A "settings-changed" snapshot still waiting is written now, then the file itself.

@@ -100,6 +100,13 @@ std::string encode(const DesktopNameStore::Names& names) {
     return json::write(document).value_or(std::string());
 }
 
+// The document's bytes, where they read back: nothing for a name that is not valid UTF-8.
+std::optional<std::string> readableDocument(const DesktopNameStore::Names& names) {
+    std::string bytes = encode(names);
+    if (bytes.empty() || !json::parse(bytes)) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 DesktopNameStore::DesktopNameStore(fs::path fileURL) : fileURL_(std::move(fileURL)) {
@@ -177,42 +184,83 @@ DesktopNameStore::Names DesktopNameStore::names() const {
 
 void DesktopNameStore::setNames(Names names) { entries_ = std::move(names); }
 
-void DesktopNameStore::set(const std::string& name, const std::string& uuid) {
-    if (loadError_) {
-        // The writer says what is there, as it would refuse it, by looking only: whatever took
-        // the item's place since the load, nothing is written over it.
-        if (noFileThere_)
-            if (auto refused = files::refusalOfWriting(fileURL_)) throw *refused;
-        std::rethrow_exception(loadError_);
-    }
-    const auto key = uuid::canonical(uuid);
-    if (!key) throw DesktopCatalogUnavailable(kNoSuchDesktop);
+void DesktopNameStore::refuseForTheLoadError() const {
+    // The writer says what is there, as it would refuse it, by looking only: whatever took the
+    // item's place since the load, nothing is written over it.
+    if (noFileThere_)
+        if (auto refused = files::refusalOfWriting(fileURL_)) throw *refused;
+    std::rethrow_exception(loadError_);
+}
 
+void DesktopNameStore::set(const std::string& name, const std::string& uuid) {
+    const auto key = uuid::canonical(uuid);
     const std::string value = text::trimmed(name);
+    if (loadError_) {
+        // Never written, but kept, so that the end of the run can say which names were not saved.
+        if (key && readableDocument({{*key, value}})) {
+            Names changes = pending_;
+            changes[*key] = value;
+            pending_ = changesToTheFile(changes);
+        }
+        refuseForTheLoadError();
+    }
+    if (!key) throw DesktopCatalogUnavailable(kNoSuchDesktop);
+    Names changes = pending_;
+    changes[*key] = value;
+    save(std::move(changes));
+}
+
+void DesktopNameStore::savePending() {
+    if (pending_.empty()) return;
+    if (loadError_) refuseForTheLoadError();
+    save(pending_);
+}
+
+DesktopNameStore::Names DesktopNameStore::changesToTheFile(const Names& changes) const {
+    Names changing;
+    for (const auto& [key, value] : changes) {
+        const auto stored = entries_.find(key);
+        if (value.empty() ? stored != entries_.end() : stored == entries_.end() || stored->second != value)
+            changing.emplace(key, value);
+    }
+    return changing;
+}
+
+void DesktopNameStore::save(Names changes) {
     Names updated = entries_;
-    if (value.empty())
-        updated.erase(*key);
-    else
-        updated[*key] = value;
-    if (updated == entries_) return;
+    for (const auto& [key, value] : changes) {
+        if (value.empty())
+            updated.erase(key);
+        else
+            updated[key] = value;
+    }
+    if (updated == entries_) {
+        pending_.clear();
+        return;
+    }
 
     const std::string fileName = fileURL_.filename().string();
-    const std::string bytes = encode(updated);
     // Text that is not valid UTF-8 would produce a file that can no longer be read, which would
-    // lock every later change out; refuse it instead of writing it.
-    if (bytes.empty() || !json::parse(bytes)) throw file_error::make(file_error::kFileWriteUnknown, fileName);
+    // lock every later change out; refuse it instead of writing it, and keep it from what is
+    // pending, or every later save would fail with it.
+    const auto bytes = readableDocument(updated);
+    if (!bytes) throw file_error::make(file_error::kFileWriteUnknown, fileName);
     try {
         if (!fileURL_.parent_path().empty()) files::createDirectories(fileURL_.parent_path());
-        files::writeAtomically(fileURL_, bytes);
+        files::writeAtomically(fileURL_, *bytes);
     } catch (const files::WrittenAmiss&) {
         // The file holds the new names: so does the store, and the caller tells where things are.
         entries_ = std::move(updated);
+        pending_.clear();
         throw;
     } catch (const SystemError& failure) {
+        // The disk refused: asked again by the next save, and by the end of the run.
+        pending_ = changesToTheFile(changes);
         if (auto said = files::withReason(failure, fileURL_)) throw *said;
         throw;
     }
     entries_ = std::move(updated);
+    pending_.clear();
 }
 
 }  // namespace tarnwick

@@ -38,18 +38,33 @@ public:
     void setLoadError(std::exception_ptr error) { loadError_ = std::move(error); }
 
     // Stores the trimmed name for the desktop, or removes it when the name is blank, and saves
-    // the file. Throws the load error, DesktopCatalogUnavailable for an id that is not a UUID, or
-    // the file system's error (then nothing changes); files::WrittenAmiss when the file was
-    // written where it should not have been (the names are those the file now holds).
+    // the file with every change still pending. Throws the load error, DesktopCatalogUnavailable
+    // for an id that is not a UUID, or the file system's error; files::WrittenAmiss when the file
+    // was written where it should not have been (the names are those the file now holds). A
+    // change the disk refused, or that the load error keeps from the file, stays pending; one
+    // refused for its own text or id does not, nor changes anything.
     void set(const std::string& name, const std::string& uuid);
+
+    // What was asked and is not in the file: desktop UUID to the trimmed name, "" for a removal.
+    // A later change of the same desktop replaces its own; one that leaves the file's name as it
+    // is leaves nothing pending.
+    const Names& pending() const { return pending_; }
+    // Writes what is pending, where anything is; throws as set() does, and it stays pending.
+    void savePending();
 
 private:
     void load();
+    [[noreturn]] void refuseForTheLoadError() const;
+    // Writes the file's entries with the changes applied; refused by the disk, they stay pending.
+    void save(Names changes);
+    // The changes that would change what the file holds.
+    Names changesToTheFile(const Names& changes) const;
 
     std::filesystem::path fileURL_;
     // Entries exactly as read from the file (keys upper-cased), blank names included, so that a
     // save leaves the other entries as they were.
     Names entries_;
+    Names pending_;
     std::exception_ptr loadError_;
     std::string loadReason_;
     // What is at the path is no file (a folder, a FIFO, links that loop): a save asks the writer

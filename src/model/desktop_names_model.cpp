@@ -121,28 +121,59 @@ bool DesktopNamesModel::rename(const std::string& name, const std::string& uuid)
     updatedDrafts[uuid] = name;
     drafts.set(std::move(updatedDrafts));
 
+    return !publishSave([&] { store_->set(name, uuid); }, true);
+}
+
+std::optional<std::string> DesktopNamesModel::publishSave(const std::function<void()>& write, bool tellNamesChanged) {
     const auto before = store_->names();
     try {
-        store_->set(name, uuid);
+        write();
     } catch (const files::WrittenAmiss& written) {
         // Saved, and the store holds what the file does: said as saved, with where things are.
         saveError_ = std::string(kSavedAmiss) + written.what();
         errorMessage.set(saveError_);
         namesSaved.emit({true, saveError_});
-        if (namesChanged) namesChanged();
-        return true;
+        if (tellNamesChanged && namesChanged) namesChanged();
+        return std::nullopt;
     } catch (const std::exception& error) {
         saveError_ = std::string(kCouldNotSave) + error.what();
         errorMessage.set(saveError_);
         namesSaved.emit({false, saveError_});
-        return false;
+        return error.what();
     }
     saveError_.reset();
     errorMessage.set(std::nullopt);
-    if (store_->names() == before) return true;  // nothing new went to the file
+    if (store_->names() == before) return std::nullopt;  // nothing new went to the file
     namesSaved.emit({true, std::nullopt});
-    if (namesChanged) namesChanged();
-    return true;
+    if (tellNamesChanged && namesChanged) namesChanged();
+    return std::nullopt;
+}
+
+std::vector<DesktopNamesModel::UnsavedName> DesktopNamesModel::saveAtEndOfRun() {
+    std::string reason;
+    if (store_->loadError()) {
+        const std::string& why = store_->loadReason();
+        reason = "The file was left as it is, since it could not be read" + (why.empty() ? "" : ": " + why) + ".";
+    } else if (!store_->pending().empty()) {
+        reason = publishSave([&] { store_->savePending(); }, false).value_or("");
+    }
+    std::vector<UnsavedName> unsaved;
+    const auto saved = store_->names();
+    for (const auto& [uuid, name] : store_->pending()) {
+        if (!name.empty()) {
+            unsaved.push_back({desktopTitle(uuid), name, false, reason});
+        } else if (auto kept = saved.find(uuid); kept != saved.end()) {
+            unsaved.push_back({desktopTitle(uuid), kept->second, true, reason});
+        }
+    }
+    return unsaved;
+}
+
+std::string DesktopNamesModel::desktopTitle(const std::string& uuid) const {
+    for (const auto& monitor : monitors.get())
+        for (const auto& desktop : monitor.desktops)
+            if (uuid::canonical(desktop.id) == uuid) return desktop.nativeTitle;
+    return uuid;
 }
 
 std::string DesktopNamesModel::displayName(const DesktopMonitor& monitor) const {

@@ -56,8 +56,22 @@ public:
     void refresh(bool force);
     void refreshForUser();
     // Stores one desktop's name; true when stored (also where the file was written where it
-    // should not have been: the window then says so, and where everything is).
+    // should not have been: the window then says so, and where everything is). A name the disk
+    // refused is written by the next save that succeeds, or at the end of the run.
     bool rename(const std::string& name, const std::string& uuid);
+
+    // A name the field shows that the names file does not hold.
+    struct UnsavedName {
+        std::string desktop;  // its title ("Desktop 3"), or its UUID where it is no longer listed
+        std::string name;     // the name asked for; for a removal, the one the file still holds
+        bool removal = false;
+        std::string reason;  // why, as a sentence: the writer's, or that the file is not written
+        bool operator==(const UnsavedName&) const = default;
+    };
+    // The end of the run: saves once more what the disk refused, and names what is still not
+    // saved. Heard as a save on namesSaved, but namesChanged is not called: nothing shows names
+    // any more.
+    std::vector<UnsavedName> saveAtEndOfRun();
 
     std::string displayName(const DesktopMonitor& monitor) const;
     std::optional<std::string> displayAlias(const std::string& id) const;
@@ -71,6 +85,9 @@ public:
 private:
     void queueCatalogChanged();
     void publishDisplayNames();
+    // Runs a write of the names file and publishes how it went; why it failed, if it did.
+    std::optional<std::string> publishSave(const std::function<void()>& write, bool tellNamesChanged);
+    std::string desktopTitle(const std::string& uuid) const;
 
     std::unique_ptr<DesktopNameStore> store_;
     std::unique_ptr<DisplayNameStore> displayNameStore_;

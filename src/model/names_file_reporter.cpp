@@ -26,6 +26,17 @@ std::string NamesFileReporter::savedAgainSentence(const std::filesystem::path& f
     return "The names file \u201C" + file.string() + "\u201D is saved again.";
 }
 
+std::string NamesFileReporter::unsavedSentence(const std::filesystem::path& file,
+                                               const DesktopNamesModel::UnsavedName& unsaved) {
+    return "The name \u201C" + unsaved.name + "\u201D of \u201C" + unsaved.desktop + "\u201D was not " +
+           (unsaved.removal ? "removed from" : "saved in") + " the names file \u201C" + file.string() + "\u201D. " +
+           unsaved.reason;
+}
+
+void NamesFileReporter::tellUnsaved(const std::vector<DesktopNamesModel::UnsavedName>& unsaved) {
+    for (const auto& name : unsaved) tell_(unsavedSentence(file_, name));
+}
+
 void NamesFileReporter::heard(const DesktopNamesModel::NamesSave& save) {
     if (!save.written) {
         if (save.message == told_) return;

@@ -1,9 +1,12 @@
 // The built program on virtual time where the names file cannot be read or saved. The Desktop
 // Names window shows why, and so do standard error and the log, for those who never open that
 // window: a file that cannot be read once at start, names that cannot be saved once for each
-// cause, and the first name saved after them.
+// cause, the first name saved after them, and each name still not saved when the run ends. A
+// name refused by the disk is saved by the next save that succeeds, or by the end of the run.
 
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +29,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 const fs::path kDefaultSession = fs::path(TARNWICK_SOURCE_DIR) / "sessions/default.json";
+constexpr const char* kDesktop1 = "00000000-0000-0000-0000-000000000001";
 constexpr const char* kDesktop2 = "6F1C2B9E-0D4A-4C8E-9B3F-2A7D5E1C8B40";
 constexpr const char* kDesktop3 = "A0B1C2D3-E4F5-4A6B-8C7D-9E0F1A2B3C4D";
 
@@ -35,9 +39,22 @@ fs::path logFile(const testkit::TempFolder& home) { return home.path() / "Librar
 
 size_t linesOf(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-std::string couldNotSave(const std::string& because) {
-    return "Could not save this name. The file \u201Cnames.json\u201D couldn\u2019t be saved because " + because + ".";
+// The writer's sentence for a names file it could not save.
+std::string refused(const std::string& because) {
+    return "The file \u201Cnames.json\u201D couldn\u2019t be saved because " + because + ".";
 }
+std::string couldNotSave(const std::string& because) { return "Could not save this name. " + refused(because); }
+std::string savedAgain(const testkit::TempFolder& home) {
+    return "The names file \u201C" + namesFile(home).string() + "\u201D is saved again.";
+}
+// What the end of the run says of a name it could not save.
+std::string notSaved(const testkit::TempFolder& home, const std::string& name, const std::string& desktop,
+                     const std::string& why) {
+    return "The name \u201C" + name + "\u201D of \u201C" + desktop + "\u201D was not saved in the names file \u201C" +
+           namesFile(home).string() + "\u201D. " + why;
+}
+
+enum class Ending { quit, endOfInput, logout };
 
 // A run of the program with the Desktop Names window open, to name desktops in.
 class Names {
@@ -59,8 +76,12 @@ public:
         return testkit::printed(program_.send("screen"), sentence) ? "shows it" : "shows nothing";
     }
     // Quits; the program's status and all it said on standard error.
-    std::string quit() {
-        program_.send("quit");
+    std::string quit() { return end(Ending::quit); }
+    // Ends the run by `quit`, by the end of its input, or by the logout's SIGTERM.
+    std::string end(Ending ending) {
+        if (ending == Ending::quit) program_.send("quit");
+        if (ending == Ending::endOfInput) program_.closeInput();
+        if (ending == Ending::logout) program_.signal(SIGTERM);
         const int status = program_.finish();
         return "status " + std::to_string(status) + "\n" + program_.standardError();
     }
@@ -84,8 +105,7 @@ TEST(ProgramNamesSavesTest, NamesThatCannotBeSavedAreSaidOnceAndTheSaveThatSucce
     fs::remove(namesFolder(home));
     EXPECT_EQ(run.name(kDesktop2, "Work", sentence), "shows nothing");
     EXPECT_EQ(run.name(kDesktop3, "Mail", sentence), "shows nothing");
-    const std::string savedAgain = "The names file \u201C" + namesFile(home).string() + "\u201D is saved again.";
-    EXPECT_EQ(run.quit(), "status 0\ntarnwick: " + sentence + "\ntarnwick: " + savedAgain + "\n");
+    EXPECT_EQ(run.quit(), "status 0\ntarnwick: " + sentence + "\ntarnwick: " + savedAgain(home) + "\n");
     const std::string log = testkit::fileText(logFile(home));
     EXPECT_EQ(linesOf(log), 2u) << log;
     EXPECT_NE(log.find("Z " + sentence + "\n"), std::string::npos) << log;
@@ -126,10 +146,16 @@ TEST(ProgramNamesSavesTest, AnUnreadableNamesFileIsSaidOnceAtStartWithWhy) {
         EXPECT_EQ(run.name(kDesktop3, "Mail", "Could not save this name. "), "shows it");
         const std::string sentence = "Saved names could not be read from \u201C" + namesFile(home).string() + "\u201D: " +
                                      c.reason + ". Your saved file has been left unchanged.";
-        EXPECT_EQ(run.quit(), "status 0\ntarnwick: " + sentence + "\n");
+        // Nor is it written at the end of the run, which names each name it did not keep.
+        const std::string leftAsItIs = "The file was left as it is, since it could not be read: " + c.reason + ".";
+        const std::string work = notSaved(home, "Work", "Desktop 2", leftAsItIs);
+        const std::string mail = notSaved(home, "Mail", "Desktop 3", leftAsItIs);
+        EXPECT_EQ(run.quit(),
+                  "status 0\ntarnwick: " + sentence + "\ntarnwick: " + work + "\ntarnwick: " + mail + "\n");
         const std::string log = testkit::fileText(logFile(home));
-        EXPECT_EQ(linesOf(log), 1u);
+        EXPECT_EQ(linesOf(log), 3u);
         EXPECT_NE(log.find("Z " + sentence + "\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Z " + mail + "\n"), std::string::npos) << log;
         if (!content.empty()) {
             EXPECT_EQ(testkit::fileText(namesFile(home)), content);
         } else {
@@ -159,13 +185,14 @@ TEST(ProgramNamesSavesTest, ANamesFileThisUserMayNotReadIsSaidWithWhy) {
 }
 
 // A names folder of mode 0555, as a person who is not root meets it: said once with the writer's
-// reason, in each run.
+// reason, in each run, and each name not kept named as the run ends.
 TEST(ProgramNamesSavesTest, AReadOnlyNamesFolderIsSaidOnceAsAnotherUser) {
     testkit::TempFolder home;
     fs::create_directories(namesFolder(home));
     fs::permissions(namesFolder(home), fs::perms(0555));
     const testkit::ProgramCopy copy(kDefaultSession);
-    const std::string sentence = couldNotSave("you may not write in the folder \u201C" + namesFolder(home).string() + "\u201D");
+    const std::string because = "you may not write in the folder \u201C" + namesFolder(home).string() + "\u201D";
+    const std::string sentence = couldNotSave(because);
     const auto outcome = testkit::asUnprivilegedUser({home.path(), copy.folder.path()}, [&] {
         std::string seen;
         for (int run = 0; run < 2; ++run) {
@@ -178,10 +205,100 @@ TEST(ProgramNamesSavesTest, AReadOnlyNamesFolderIsSaidOnceAsAnotherUser) {
     });
     fs::permissions(namesFolder(home), fs::perms(0755));
     if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
-    const std::string run = "shows it, shows it\nstatus 0\ntarnwick: " + sentence + "\n";
+    const std::string run = "shows it, shows it\nstatus 0\ntarnwick: " + sentence + "\ntarnwick: " +
+                            notSaved(home, "Work", "Desktop 2", refused(because)) + "\ntarnwick: " +
+                            notSaved(home, "Mail", "Desktop 3", refused(because)) + "\n";
     EXPECT_EQ(outcome.answer, run + run);
     EXPECT_TRUE(fs::is_empty(namesFolder(home)));
-    EXPECT_EQ(linesOf(testkit::fileText(logFile(home))), 2u);
+    EXPECT_EQ(linesOf(testkit::fileText(logFile(home))), 6u);
+}
+
+// A name refused by a read-only folder, as a person who is not root meets it, is saved once the
+// folder is writable again: by the next name saved, or else by the end of the run, however the
+// run ends. The window's error goes with the save, and the log says it is saved again.
+TEST(ProgramNamesSavesTest, ANameAReadOnlyFolderRefusedIsSavedOnceTheFolderIsWritableAgain) {
+    struct Case {
+        std::string ending;
+        Ending how;
+        bool typedAfter;  // a name saved once the folder is writable
+    };
+    const Case cases[] = {
+        {"a name typed, then quit", Ending::quit, true},
+        {"quit", Ending::quit, false},
+        {"end of input", Ending::endOfInput, false},
+        {"logout", Ending::logout, false},
+    };
+    std::vector<testkit::TempFolder> homes(std::size(cases));
+    std::vector<fs::path> folders;
+    for (const auto& home : homes) {
+        fs::create_directories(namesFolder(home));
+        folders.push_back(home.path());
+    }
+    const testkit::ProgramCopy copy(kDefaultSession);
+    folders.push_back(copy.folder.path());
+    const auto sentence = [&](std::size_t i) {
+        return couldNotSave("you may not write in the folder \u201C" + namesFolder(homes[i]).string() + "\u201D");
+    };
+    const auto outcome = testkit::asUnprivilegedUser(folders, [&] {
+        std::string seen;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            Names names(homes[i], &copy);
+            if (!names.ready()) return std::string("not ready");
+            fs::permissions(namesFolder(homes[i]), fs::perms(0555));
+            seen += cases[i].ending + ": " + names.name(kDesktop3, "Work", sentence(i));
+            fs::permissions(namesFolder(homes[i]), fs::perms(0755));
+            if (cases[i].typedAfter) seen += ", " + names.name(kDesktop2, "Mail", sentence(i));
+            seen += "\n" + names.end(cases[i].how);
+        }
+        return seen;
+    });
+    if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        expected += cases[i].ending + ": shows it" + (cases[i].typedAfter ? ", shows nothing" : "") +
+                    "\nstatus 0\ntarnwick: " + sentence(i) + "\ntarnwick: " + savedAgain(homes[i]) + "\n";
+        const std::string names = cases[i].typedAfter ? std::string(R"({"names":{")") + kDesktop2 + R"(":"Mail",")" +
+                                                             kDesktop3 + R"(":"Work"},"version":1})"
+                                                       : std::string(R"({"names":{")") + kDesktop3 +
+                                                             R"(":"Work"},"version":1})";
+        EXPECT_EQ(testkit::fileText(namesFile(homes[i])), names) << cases[i].ending;
+        EXPECT_EQ(linesOf(testkit::fileText(logFile(homes[i]))), 2u) << cases[i].ending;
+    }
+    EXPECT_EQ(outcome.answer, expected);
+}
+
+// A small disk that fills and frees: the names refused while it is full are saved once it has
+// room again, with the next name saved or at the end of the run; a later name of a desktop
+// replaces the one refused before it.
+TEST(ProgramNamesSavesTest, NamesRefusedByAFullDiskAreSavedOnceItHasRoomAgain) {
+    testkit::TempFolder home;
+    fs::create_directories(namesFolder(home));
+    const std::string noSpace = couldNotSave("there isn\u2019t enough space");
+    const fs::path filler = namesFolder(home) / "filler";
+    const auto outcome = testkit::withMountsOfItsOwn([&] {
+        testkit::mountSmallDisk(namesFolder(home), 16);
+        std::string seen;
+        for (const bool typedAfter : {true, false}) {
+            fs::remove(namesFile(home));
+            Names names(home);
+            if (!names.ready()) return std::string("not ready");
+            seen += names.name(kDesktop2, "Mail", noSpace);
+            std::ofstream(filler) << std::string(64 * 1024, 'x');  // more than the disk holds
+            seen += ", " + names.name(kDesktop3, "Work", noSpace) + ", " + names.name(kDesktop2, "Home", noSpace);
+            fs::remove(filler);
+            if (typedAfter) seen += ", " + names.name(kDesktop1, "Code", noSpace);
+            seen += "\n" + names.end(typedAfter ? Ending::quit : Ending::endOfInput);
+            seen += testkit::fileText(namesFile(home)) + "\n";
+        }
+        return seen;
+    });
+    if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+    const std::string said = "status 0\ntarnwick: " + noSpace + "\ntarnwick: " + savedAgain(home) + "\n";
+    const std::string refusedNames = kDesktop2 + std::string(R"(":"Home",")") + kDesktop3 + R"(":"Work"},"version":1})";
+    const std::string typedAfter = std::string(R"({"names":{")") + kDesktop1 + R"(":"Code",")" + refusedNames;
+    const std::string nothingAfter = std::string(R"({"names":{")") + refusedNames;
+    EXPECT_EQ(outcome.answer, "shows nothing, shows it, shows it, shows nothing\n" + said + typedAfter + "\n" +
+                                  "shows nothing, shows it, shows it\n" + said + nothingAfter + "\n");
 }
 
 }  // namespace

@@ -322,16 +322,112 @@ TEST_F(DesktopNameStoreTest, AFileThisUserMayNotReadSaysWhy) {
     EXPECT_EQ(fileContent(), saved);
 }
 
+// What the disk refused stays pending, outside names() (what the file holds), and goes into the
+// file with the next save that succeeds. A later name for the same desktop replaces it, a blank
+// one removes it, and one that leaves the file's name as it is leaves nothing pending.
+TEST_F(DesktopNameStoreTest, ChangesTheDiskRefusedAreWrittenByTheNextSaveThatSucceeds) {
+    const std::string c = "99999999-2222-4333-8444-555555555555";
+    DesktopNameStore store(file());
+    store.set("Home", kA);
+    const std::string saved = fileContent();
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_EQ(failureOf(store, "Work", kB),
+                  "The file \u201Cnames.json\u201D couldn\u2019t be saved because there isn\u2019t enough space.");
+        EXPECT_THROW(store.set(" Mail ", lower(kB)), SystemError);
+        EXPECT_THROW(store.set("", kA), SystemError);
+        EXPECT_THROW(store.set("Code", c), SystemError);
+        EXPECT_THROW(store.set(" ", c), SystemError);
+        EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, ""}, {kB, "Mail"}}));
+        EXPECT_THROW(store.set("Work", kB), SystemError);
+        EXPECT_THROW(store.set("", kB), SystemError);
+        store.set("Home", kA);  // the last change undone: nothing left to write
+        EXPECT_TRUE(store.pending().empty());
+        EXPECT_THROW(store.set("Mail", kB), SystemError);
+        EXPECT_THROW(store.set("", kA), SystemError);
+    }
+    EXPECT_EQ(store.names(), (DesktopNameStore::Names{{kA, "Home"}}));
+    EXPECT_EQ(fileContent(), saved);
+
+    store.set("Code", c);
+    EXPECT_EQ(fileContent(), std::string(R"({"names":{")") + kB + R"(":"Mail",")" + c + R"(":"Code"},"version":1})");
+    EXPECT_EQ(store.names(), (DesktopNameStore::Names{{kB, "Mail"}, {c, "Code"}}));
+    EXPECT_TRUE(store.pending().empty());
+}
+
+// The end of a run saves what is pending, and only where something is: nothing pending, not
+// even the folder is made.
+TEST_F(DesktopNameStoreTest, SavePendingWritesWhatTheDiskRefused) {
+    DesktopNameStore store(file());
+    store.savePending();
+    EXPECT_FALSE(fs::exists(file().parent_path()));
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_THROW(store.set("Work", kA), SystemError);
+        EXPECT_THROW(store.savePending(), SystemError);
+    }
+    EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, "Work"}}));
+    store.savePending();
+    EXPECT_EQ(fileContent(), std::string(R"({"names":{")") + kA + R"(":"Work"},"version":1})");
+    EXPECT_TRUE(store.pending().empty());
+}
+
+// A name refused for its own text, or for a desktop id that is no UUID, is not kept pending:
+// every later save would fail with it. What the disk refused before stays pending.
+TEST_F(DesktopNameStoreTest, NamesRefusedForThemselvesAreNotPending) {
+    DesktopNameStore store(file());
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_THROW(store.set("Work", kA), SystemError);
+        EXPECT_EQ(failureOf(store, "Bad \xC3", kB), "The file \u201Cnames.json\u201D couldn\u2019t be saved.");
+        EXPECT_EQ(failureOf(store, "Mail", "not-a-uuid"), "This desktop is no longer available.");
+    }
+    EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, "Work"}}));
+    store.set("Mail", kB);
+    EXPECT_EQ(DesktopNameStore(file()).names(), (DesktopNameStore::Names{{kA, "Work"}, {kB, "Mail"}}));
+}
+
+// A file that could not be read is never written, by a save or by the end of the run; what was
+// asked is still kept, so that the end of the run can say which names were not saved.
+TEST_F(DesktopNameStoreTest, AFileThatCouldNotBeReadKeepsWhatWasAskedAndNeverWritesIt) {
+    const std::string content = R"({"version":2,"names":{}})";
+    writeFile(content);
+    DesktopNameStore store(file());
+    const std::string unreadable = "Saved desktop names could not be read.";
+    EXPECT_EQ(failureOf(store, "Work", kA), unreadable);
+    EXPECT_EQ(failureOf(store, "Mail", kB), unreadable);
+    EXPECT_EQ(failureOf(store, " ", kB), unreadable);
+    EXPECT_EQ(failureOf(store, "Bad \xC3", kB), unreadable);
+    EXPECT_EQ(failureOf(store, "Code", "not-a-uuid"), unreadable);
+    EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, "Work"}}));
+    EXPECT_THROW(store.savePending(), DesktopCatalogUnavailable);
+    EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, "Work"}}));
+    EXPECT_TRUE(store.names().empty());
+    EXPECT_EQ(fileContent(), content);
+
+    // What is no file is refused as the writer would refuse it, and left as it is.
+    fs::remove(file());
+    fs::create_directory(file());
+    DesktopNameStore folder(file());
+    EXPECT_THROW(folder.set("Work", kA), files::TargetRefused);
+    EXPECT_THROW(folder.savePending(), files::TargetRefused);
+    EXPECT_TRUE(fs::is_empty(file()));
+}
+
 // A name written where it should not have been (a FIFO took the file's name at the last moment,
 // and the swap that looked at it could not put it back) is in the file: the store holds it too.
 TEST_F(DesktopNameStoreTest, ANameWrittenWhereItShouldNotHaveBeenIsHeldAsTheFileHoldsIt) {
     DesktopNameStore store(file());
-    store.set("Work", kA);
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_THROW(store.set("Work", kA), SystemError);
+    }
     {
         const files::WriteHooksScope hooks(testkit::swapBackFails(file()));
         EXPECT_THROW(store.set("Mail", kB), files::WrittenAmiss);
     }
     EXPECT_EQ(store.names(), (DesktopNameStore::Names{{kA, "Work"}, {kB, "Mail"}}));
+    EXPECT_TRUE(store.pending().empty());
     EXPECT_EQ(DesktopNameStore(file()).names(), store.names());
 }
 

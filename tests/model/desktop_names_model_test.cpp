@@ -15,7 +15,10 @@ namespace {
 using testkit::TestEnvironment;
 
 constexpr const char* kSecondDesktop = "6F1C2B9E-0D4A-4C8E-9B3F-2A7D5E1C8B40";
+constexpr const char* kThirdDesktop = "A0B1C2D3-E4F5-4A6B-8C7D-9E0F1A2B3C4D";
 constexpr const char* kStudio = "9C4E1F7A-5B2D-4E8F-A1C3-6D9B2E4F7A18";
+constexpr const char* kNoSpace =
+    "The file \u201Cnames.json\u201D couldn\u2019t be saved because there isn\u2019t enough space.";
 
 class DesktopNamesModelTest : public ::testing::Test {
 protected:
@@ -149,6 +152,59 @@ TEST_F(DesktopNamesModelTest, AnUnreadableNamesFileIsNeverOverwritten) {
     EXPECT_EQ(model.errorMessage.get(), "Could not save this name. Saved desktop names could not be read.");
     EXPECT_EQ(files::read(namesFile()), content);
     EXPECT_EQ(model.drafts->at(kSecondDesktop), "Work");  // the draft of the attempt stays
+    // Nor is it written at the end of the run: the name is said to be unsaved, and why.
+    EXPECT_EQ(model.saveAtEndOfRun(),
+              (std::vector<DesktopNamesModel::UnsavedName>{
+                  {"Desktop 2", "Work", false,
+                   "The file was left as it is, since it could not be read: its version is 2, and Tarnwick reads only "
+                   "version 1."}}));
+    EXPECT_EQ(files::read(namesFile()), content);
+}
+
+// A name the disk refused is written by the next save that succeeds, also one of another
+// desktop, and the window's error goes.
+TEST_F(DesktopNamesModelTest, ANameTheDiskRefusedIsWrittenByTheNextSaveThatSucceeds) {
+    DesktopNamesModel model;
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_FALSE(model.rename("Work", kThirdDesktop));
+    }
+    EXPECT_EQ(model.errorMessage.get(), std::string("Could not save this name. ") + kNoSpace);
+    EXPECT_EQ(model.drafts->at(kThirdDesktop), "Work");
+    EXPECT_TRUE(model.store().names().empty());
+    EXPECT_TRUE(model.rename("Mail", kSecondDesktop));
+    EXPECT_FALSE(model.errorMessage->has_value());
+    EXPECT_EQ(DesktopNameStore(namesFile()).names(),
+              (DesktopNameStore::Names{{kSecondDesktop, "Mail"}, {kThirdDesktop, "Work"}}));
+}
+
+// The end of the run saves once more what the disk refused: heard as a save, but not as names
+// changed, since nothing shows names any more. What is still refused is named, with the writer's
+// reason: a name typed, or for a removal the name the file keeps.
+TEST_F(DesktopNamesModelTest, TheEndOfTheRunSavesWhatTheDiskRefusedOrNamesIt) {
+    DesktopNamesModel model;
+    EXPECT_TRUE(model.rename("Home", kSecondDesktop));
+    std::vector<DesktopNamesModel::NamesSave> heard;
+    const Subscription saves = model.namesSaved.subscribe([&](const auto& save) { heard.push_back(save); });
+    int changed = 0;
+    model.namesChanged = [&] { ++changed; };
+    EXPECT_TRUE(model.saveAtEndOfRun().empty());
+    EXPECT_TRUE(heard.empty());
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_FALSE(model.rename("Work", kThirdDesktop));
+        EXPECT_FALSE(model.rename("", kSecondDesktop));
+        EXPECT_EQ(model.saveAtEndOfRun(), (std::vector<DesktopNamesModel::UnsavedName>{
+                                              {"Desktop 2", "Home", true, kNoSpace},
+                                              {"Desktop 3", "Work", false, kNoSpace},
+                                          }));
+    }
+    heard.clear();
+    EXPECT_TRUE(model.saveAtEndOfRun().empty());
+    EXPECT_EQ(heard, (std::vector<DesktopNamesModel::NamesSave>{{true, std::nullopt}}));
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(model.errorMessage->has_value());
+    EXPECT_EQ(DesktopNameStore(namesFile()).names(), (DesktopNameStore::Names{{kThirdDesktop, "Work"}}));
 }
 
 // A name written where it should not have been is saved: the rename succeeds, the store holds

@@ -100,6 +100,32 @@ TEST_F(NamesFileReporterTest, ANameWrittenWhereItShouldNotHaveBeenIsToldAsSaved)
     EXPECT_EQ(told.size(), 3u);
 }
 
+// At the end of the run each name still not saved is told, naming the desktop and the file, with
+// the writer's reason after the cause told once; one the end of the run saves is told as saved
+// again.
+TEST_F(NamesFileReporterTest, TheEndOfTheRunTellsEachNameNotSavedOrThatItIsSavedAgain) {
+    DesktopNamesModel model;
+    NamesFileReporter reporter(model, tell());
+    EXPECT_TRUE(model.rename("Home", kSecondDesktop));
+    const std::string noSpace =
+        "The file \u201Cnames.json\u201D couldn\u2019t be saved because there isn\u2019t enough space.";
+    const std::string file = "the names file \u201C" + namesFile().string() + "\u201D. ";
+    const std::string home = "The name \u201CHome\u201D of \u201CDesktop 2\u201D";
+    const std::string work = "The name \u201CWork\u201D of \u201CDesktop 3\u201D";
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_FALSE(model.rename("Work", kThirdDesktop));
+        EXPECT_FALSE(model.rename(" ", kSecondDesktop));
+        reporter.tellUnsaved(model.saveAtEndOfRun());
+    }
+    EXPECT_EQ(told, (Sentences{"Could not save this name. " + noSpace,
+                               home + " was not removed from " + file + noSpace,
+                               work + " was not saved in " + file + noSpace}));
+    told.clear();
+    reporter.tellUnsaved(model.saveAtEndOfRun());
+    EXPECT_EQ(told, Sentences{"The names file \u201C" + namesFile().string() + "\u201D is saved again."});
+}
+
 // A names file that cannot be read is told as the reporter starts; the renames it refuses for
 // the whole run are that one cause, not told again. A file that reads is not spoken of.
 TEST_F(NamesFileReporterTest, AnUnreadableFileIsToldOnceAtTheStart) {

@@ -139,4 +139,10 @@ void mountReadOnlyDisk(const fs::path& folder) {
         throw ChildSkip("skipped: " + because("could not mount a read-only disk at " + folder.string()));
 }
 
+void mountSmallDisk(const fs::path& folder, int kilobytes) {
+    const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
+    if (::mount("tarnwick-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options.c_str()) != 0)
+        throw ChildSkip("skipped: " + because("could not mount a small disk at " + folder.string()));
+}
+
 }  // namespace tarnwick::testkit

@@ -46,4 +46,9 @@ ChildOutcome withMountsOfItsOwn(const std::function<std::string()>& body);
 // Throws ChildSkip where it cannot.
 void mountReadOnlyDisk(const std::filesystem::path& folder);
 
+// Mounts an empty writable disk (a tmpfs) of `kilobytes` at `folder`, for a body of
+// withMountsOfItsOwn only: a disk small enough to fill and free again. Throws ChildSkip where it
+// cannot.
+void mountSmallDisk(const std::filesystem::path& folder, int kilobytes);
+
 }  // namespace tarnwick::testkit

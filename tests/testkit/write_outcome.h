@@ -48,4 +48,11 @@ inline files::WriteHooks swapBackFails(const std::filesystem::path& file, std::f
             }};
 }
 
+// Hooks under which every write finds the disk full as its bytes go in.
+inline files::WriteHooks diskFull() {
+    return {.sweepBegins = {}, .temporaryMade = {}, .step = [](files::WriteStep step) {
+                return step == files::WriteStep::writeBytes ? ENOSPC : 0;
+            }};
+}
+
 }  // namespace tarnwick::testkit
