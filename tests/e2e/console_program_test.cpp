@@ -147,6 +147,18 @@ TEST(ConsoleProgramTest, TheEndOfInputOrASignalEndsTheRunAsALogoutWithStatusZero
     EXPECT_EQ(program.rest(), Lines{"@1000.000 application ended with status 0"});
 }
 
+// The status the last line says is the status the program ends with: signals sent once it is
+// said, of any kind and any number, change nothing.
+TEST(ConsoleProgramTest, SignalsSentAfterTheStatusIsSaidLeaveThatStatus) {
+    testkit::TempFolder home;
+    testkit::ConsoleProcess program({home.path(), kDefaultSession, {}, {}, true});
+    ASSERT_EQ(program.ready().back(), "ready");
+    program.signal(SIGINT);
+    ASSERT_EQ(program.through("application ended").back(), "@1000.000 application ended with status 0");
+    for (const int signal : {SIGINT, SIGTERM, SIGUSR1, SIGQUIT, SIGHUP}) program.signal(signal);
+    EXPECT_EQ(program.finish(), 0) << program.standardError();
+}
+
 // The README's walk through the simulated session, piped in as it stands on a fresh home: every
 // command is answered ok, in real time as on virtual time, and the name typed into the rename
 // prompt is saved.

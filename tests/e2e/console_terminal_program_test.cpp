@@ -91,6 +91,29 @@ TEST_F(ConsoleTerminalProgramTest, ASecondSignalEndsTheRunAtOnceAfterGivingTheTe
     expectEnd(1, "SIGINT and SIGTERM");
 }
 
+// Every signal whose default action ends the program gives the terminal its own mode back first,
+// then ends the program as that signal does: a kill of any kind from the shell, a timer, a limit,
+// the real-time signals.
+TEST_F(ConsoleTerminalProgramTest, EverySignalThatEndsTheProgramGivesTheTerminalItsOwnModeBack) {
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGIO, SIGSYS,
+                             SIGTRAP, SIGABRT, SIGRTMIN, SIGRTMAX}) {
+        start().type("swi");
+        ASSERT_TRUE(program->waitFor("swi")) << program->drawn();
+        program->signal(signal);
+        expectEnd(-signal, strsignal(signal));
+    }
+}
+
+// Once the program said the status it ends with, signals sent after it, a second Ctrl-C among
+// them, leave that status, and the terminal its own mode.
+TEST_F(ConsoleTerminalProgramTest, SignalsAfterTheStatusIsSaidLeaveThatStatus) {
+    start().type("\x03");  // Ctrl-C
+    ASSERT_TRUE(program->waitFor("application ended with status 0")) << program->drawn();
+    program->type("\x03\x1c");  // Ctrl-C and Ctrl-\ again
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGHUP}) program->signal(signal);
+    expectEnd(0, "signals after the status");
+}
+
 // Ctrl-\ ends the program as SIGQUIT does (no core file here: the test forbids it), after the
 // terminal has its own mode back and the typed line is ended, so that the shell's word of it
 // stands on a line of its own.

@@ -176,6 +176,58 @@ TEST_F(TerminalModeTest, ASignalThatEndsTheProcessFindsTheTerminalsOwnModeAndSti
     EXPECT_TRUE(sameMode(crashed.mode, own)) << describeMode(crashed.mode);
 }
 
+// The signal the next child raises on itself (fork copies it).
+int signalToRaise = 0;
+
+// Deeper until the stack runs out.
+volatile int bottom = -1;
+int deeper(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == bottom) return 0;
+    return deeper(depth + 1) + frame[0];
+}
+
+// Every signal whose default action ends the process, not only those a person types: a kill of
+// any kind, a timer, a limit, the real-time signals, a stack that overflowed.
+TEST_F(TerminalModeTest, EverySignalThatEndsTheProcessFindsTheTerminalsOwnMode) {
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGIO, SIGSYS,
+                             SIGTRAP, SIGTERM, SIGHUP, SIGINT, SIGRTMIN, SIGRTMAX}) {
+        signalToRaise = signal;
+        const Ending ended = endingOf(pty, [](const sim::TerminalMode&, int) { raise(signalToRaise); });
+        EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == signal) << strsignal(signal) << ended.status;
+        EXPECT_TRUE(sameMode(ended.mode, own)) << strsignal(signal) << ": " << describeMode(ended.mode);
+    }
+
+    const Ending overflowed = endingOf(pty, [](const sim::TerminalMode&, int) { deeper(0); });
+    EXPECT_FALSE(WIFEXITED(overflowed.status) && WEXITSTATUS(overflowed.status) == 0) << overflowed.status;
+    EXPECT_TRUE(sameMode(overflowed.mode, own)) << "a stack that overflowed: " << describeMode(overflowed.mode);
+}
+
+// A continue handler on another thread may hold the number of the pipe it tells through at any
+// moment, so the pipe outlives the mode: a file opened after the mode is gone never takes its
+// number, and the next mode tells through it, emptied.
+TEST_F(TerminalModeTest, TheContinuePipeOutlivesTheModeSoNoFileTakesItsNumber) {
+    int heard = -1;
+    {
+        const auto mode = sim::TerminalMode::forLineEditing(pty.terminal());
+        ASSERT_TRUE(mode);
+        heard = mode->continuedSignal();
+        ASSERT_GE(heard, 0);
+        raise(SIGCONT);
+        ASSERT_TRUE(readable(heard));
+    }
+    const int file = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_NE(file, heard);
+    close(file);
+    EXPECT_NE(fcntl(heard, F_GETFD), -1) << "still open";
+
+    const auto again = sim::TerminalMode::forLineEditing(pty.terminal());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->continuedSignal(), heard);
+    EXPECT_FALSE(readable(heard)) << "what the last mode was told is not told again";
+}
+
 // Stopped (Ctrl-Z), the process leaves the terminal in its own mode for the shell; continued,
 // it sets the editing mode again and says so.
 TEST_F(TerminalModeTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {

@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <thread>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "support/process_ending.h"
 #include "support/signal_watcher.h"
 
 namespace tarnwick {
@@ -79,6 +81,58 @@ TEST_F(SignalWatcherTest, TwoSignalsThatArriveTogetherEndAtOnceHoweverTheThreads
             std::exit(2);
         },
         ::testing::ExitedWithCode(1), "put back");
+}
+
+bool pending(int signal) {
+    sigset_t waiting;
+    sigpending(&waiting);
+    return sigismember(&waiting, signal) == 1;
+}
+
+// Sends the signal and waits until the watcher has taken it; it takes one signal at a time.
+void sendAndSeeTaken(int signal) {
+    kill(getpid(), signal);
+    while (pending(signal)) std::this_thread::yield();
+}
+
+// Once the program has said the status it ends with, that is the status it ends with: signals
+// sent after it, any number of them, change nothing. The program's end (the status line) is held
+// until the watcher took every signal, and the last is sent only after the ones before it were
+// handled, so a watcher that still forced the end would have done so.
+TEST_F(SignalWatcherTest, SignalsAfterTheProgramSettledItsStatusLeaveThatStatus) {
+    EXPECT_EXIT(
+        {
+            SystemClock clock;
+            RunLoop loop(clock);
+            SignalWatcher watcher(loop, [&] { loop.stop(); }, nullptr, [] { std::fputs("forced\n", stderr); });
+            kill(getpid(), SIGTERM);
+            loop.run();
+            if (!process_ending::settle(5)) std::exit(6);
+            sendAndSeeTaken(SIGINT);
+            sendAndSeeTaken(SIGTERM);
+            sendAndSeeTaken(SIGHUP);
+            sendAndSeeTaken(SIGINT);
+            std::exit(*process_ending::settledStatus());
+        },
+        ::testing::ExitedWithCode(5), "^$");
+}
+
+// A second signal that comes before the status is settled takes the end: the program can no
+// longer settle a status of its own (so says none), and the run ends with status 1.
+TEST_F(SignalWatcherTest, ASecondSignalBeforeTheStatusIsSettledKeepsTheProgramFromSettlingIt) {
+    EXPECT_EXIT(
+        {
+            SystemClock clock;
+            RunLoop loop(clock);
+            SignalWatcher watcher(loop, [] { kill(getpid(), SIGINT); }, nullptr, [] {
+                // What the program's own end would find, had it come now.
+                std::fputs(process_ending::settle(0) ? "settled 0\n" : "not settled\n", stderr);
+            });
+            kill(getpid(), SIGHUP);
+            loop.run();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "not settled");
 }
 
 }  // namespace

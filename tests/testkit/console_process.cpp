@@ -158,6 +158,15 @@ std::vector<std::string> ConsoleProcess::ready() {
     return lines;
 }
 
+std::vector<std::string> ConsoleProcess::through(const std::string& text) {
+    std::vector<std::string> lines;
+    while (auto next = line()) {
+        lines.push_back(*next);
+        if (next->find(text) != std::string::npos) break;
+    }
+    return lines;
+}
+
 std::vector<std::string> ConsoleProcess::send(const std::string& command) {
     write(command + "\n");
     return untilAnswers(1);

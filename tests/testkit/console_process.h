@@ -36,6 +36,8 @@ public:
 
     // The lines up to and including "ready" (or to the end of the output).
     std::vector<std::string> ready();
+    // The lines up to and including the first that holds `text` (or to the end of the output).
+    std::vector<std::string> through(const std::string& text);
     // Sends a command and returns the lines printed up to and including its answer ("ok" or
     // "error: ..."), or up to the end of the output (after quit).
     std::vector<std::string> send(const std::string& command);
