@@ -17,6 +17,7 @@
 
 #include "platform/sim/console/terminal_mode.h"
 #include "testkit/pseudo_terminal.h"
+#include "testkit/stack_overflow.h"
 
 namespace tarnwick {
 namespace {
@@ -179,15 +180,6 @@ TEST_F(TerminalModeTest, ASignalThatEndsTheProcessFindsTheTerminalsOwnModeAndSti
 // The signal the next child raises on itself (fork copies it).
 int signalToRaise = 0;
 
-// Deeper until the stack runs out.
-volatile int bottom = -1;
-int deeper(int depth) {
-    volatile char frame[512];
-    frame[0] = static_cast<char>(depth);
-    if (depth == bottom) return 0;
-    return deeper(depth + 1) + frame[0];
-}
-
 // Every signal whose default action ends the process, not only those a person types: a kill of
 // any kind, a timer, a limit, the real-time signals, a stack that overflowed.
 TEST_F(TerminalModeTest, EverySignalThatEndsTheProcessFindsTheTerminalsOwnMode) {
@@ -199,7 +191,7 @@ TEST_F(TerminalModeTest, EverySignalThatEndsTheProcessFindsTheTerminalsOwnMode) 
         EXPECT_TRUE(sameMode(ended.mode, own)) << strsignal(signal) << ": " << describeMode(ended.mode);
     }
 
-    const Ending overflowed = endingOf(pty, [](const sim::TerminalMode&, int) { deeper(0); });
+    const Ending overflowed = endingOf(pty, [](const sim::TerminalMode&, int) { testkit::overflowTheStack(); });
     EXPECT_FALSE(WIFEXITED(overflowed.status) && WEXITSTATUS(overflowed.status) == 0) << overflowed.status;
     EXPECT_TRUE(sameMode(overflowed.mode, own)) << "a stack that overflowed: " << describeMode(overflowed.mode);
 }

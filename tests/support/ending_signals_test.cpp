@@ -15,6 +15,7 @@
 #include "support/ending_signals.h"
 #include "support/executor.h"
 #include "support/process_ending.h"
+#include "testkit/stack_overflow.h"
 
 namespace tarnwick {
 namespace {
@@ -28,15 +29,6 @@ void putBack() {
 void noCoreFile() {
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
-}
-
-// Deeper until the stack runs out: nothing stops it but the guard page.
-volatile int bottom = -1;
-int deeper(int depth) {
-    volatile char frame[512];
-    frame[0] = static_cast<char>(depth);
-    if (depth == bottom) return 0;
-    return deeper(depth + 1) + frame[0];
 }
 
 // Under a sanitizer, a crash is the sanitizer's to report, and it ends the process with a status.
@@ -73,7 +65,7 @@ TEST_F(EndingSignalsTest, AStackThatOverflowsStillPutsThingsBack) {
         {
             noCoreFile();
             const EndingSignals catching(putBack);
-            deeper(0);
+            testkit::overflowTheStack();
             std::exit(0);
         },
         endedByCrash, "put back");
@@ -82,7 +74,7 @@ TEST_F(EndingSignalsTest, AStackThatOverflowsStillPutsThingsBack) {
             noCoreFile();
             const EndingSignals catching(putBack);
             ThreadExecutor worker("deep");
-            worker.sync([] { deeper(0); });
+            worker.sync([] { testkit::overflowTheStack(); });
             std::exit(0);
         },
         endedByCrash, "put back");
