@@ -121,7 +121,8 @@ bool DesktopNamesModel::rename(const std::string& name, const std::string& uuid)
     updatedDrafts[uuid] = name;
     drafts.set(std::move(updatedDrafts));
 
-    return !publishSave([&] { store_->set(name, uuid); }, true);
+    const auto failure = publishSave([&] { store_->set(name, uuid); }, true);
+    return !failure.has_value();
 }
 
 std::optional<std::string> DesktopNamesModel::publishSave(const std::function<void()>& write, bool tellNamesChanged) {
