@@ -63,7 +63,7 @@ std::shared_ptr<platform::ApplicationDelegate> makeDelegate() {
 int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleSettings& settings) {
     platform::SharedApplication& application = *platform::current().application;
     // Every signal that ends the process is caught for the run, so that once the run has said the
-    // status it ends with, a signal sent after that leaves the status standing.
+    // status it ends with, a signal sent after that ends it with that status.
     const EndingSignals endingSignals;
     // Outlives the console: the terminal gets its own mode back after the last line is printed.
     std::unique_ptr<sim::TerminalMode> terminal;
@@ -91,15 +91,10 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     // Before any thread of the run starts (the delegate's workers, the console's reader): the
     // signals are blocked for every thread started from here on. After the console: its thread,
     // which interrupts the console, ends before the console does. A second signal ends the
-    // process at once, and the terminal gets its own mode back first.
-    SignalWatcher signals(
-        loop, terminate,
-        [&console] {
-            if (console) console->interrupt();
-        },
-        [&terminal] {
-            if (terminal) terminal->restore();
-        });
+    // process at once, and the terminal gets its own mode back first (its catch's hook).
+    SignalWatcher signals(loop, terminate, [&console] {
+        if (console) console->interrupt();
+    });
     // The application holds its delegate weakly; the run holds it until the loop returns.
     const std::shared_ptr<platform::ApplicationDelegate> delegate = makeDelegate();
     application.setDelegate(delegate);
@@ -118,7 +113,7 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     const int status = endOfRun(session);
     // Settled before it is said: a signal that took the end first ends the run at once as that
     // signal does (a second Ctrl-C with status 1), and says no status; one that comes after
-    // leaves this status standing.
+    // ends the run with this status, even while the line waits to be written.
     if (!process_ending::settle(status)) process_ending::awaitTheSignalsEnd();
     if (console) console->applicationEnded(status);
     return status;

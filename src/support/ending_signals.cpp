@@ -1,5 +1,6 @@
 #include "support/ending_signals.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 #include "support/process_ending.h"
@@ -16,11 +18,13 @@ namespace tarnwick {
 namespace {
 
 // What the handler reads. It runs on any thread and may call only async-signal-safe functions:
-// getpid, sigaction, raise and what the hooks call.
+// getpid, sigaction, pthread_sigmask, raise, _exit and what the hooks and earlier handlers call.
 constexpr int kHooks = 4;
-std::atomic<EndingSignals::BeforeEnding> hooks[kHooks];
+std::atomic<const EndingHook*> hooks[kHooks];
 struct sigaction previous[NSIG]{};
 bool caught[NSIG]{};
+// An earlier handler that asked to be reset when it ran (SA_RESETHAND) has had its turn.
+std::atomic<bool> spent[NSIG]{};
 int catches = 0;  // how many catches live; made and destroyed on one thread at a time
 
 // The signals whose default action ends the process, but SIGKILL, which nothing catches.
@@ -35,8 +39,10 @@ bool raisedByTheProcessor(int signal, const siginfo_t* info) {
     return info != nullptr && info->si_code > 0;
 }
 
-// Sent by someone outside the process: another process's kill, or the terminal's keys and hangup.
-// What the process did to itself (a fault, an abort, its own timers) is not.
+// Sent by someone outside the process: another process's kill, or the kernel's word, which is
+// how the terminal's keys and hangup come, and also the process's own alarm and interval timers:
+// they cannot be told apart, so they count as from outside too. What the process did to itself
+// (a fault, an abort, a raise or a kill of its own) does not.
 bool sentFromOutside(int signal, const siginfo_t* info) {
     if (info == nullptr || raisedByTheProcessor(signal, info)) return false;
     switch (info->si_code) {
@@ -48,24 +54,60 @@ bool sentFromOutside(int signal, const siginfo_t* info) {
     }
 }
 
-void onEndingSignal(int signal, siginfo_t* info, void*) {
+void runHooks(bool forGood) {
+    for (auto& hook : hooks)
+        if (const EndingHook* run = hook.load(); run && run->beforeEnding) run->beforeEnding(forGood);
+}
+
+void runReturnHooks() {
+    for (auto& hook : hooks)
+        if (const EndingHook* run = hook.load(); run && run->afterReturn) run->afterReturn();
+}
+
+// A handler of someone else's that had the signal before the catch and has it still.
+bool handledEarlier(int signal) {
+    const struct sigaction& earlier = previous[signal];
+    if (spent[signal].load()) return false;
+    if (earlier.sa_flags & SA_SIGINFO) return earlier.sa_sigaction != nullptr;
+    return earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN;
+}
+
+// Runs the earlier handler as the kernel would have run it: with its own mask added, and reset
+// after its first run when it asked to be.
+void handOn(int signal, siginfo_t* info, void* context) {
+    const struct sigaction& earlier = previous[signal];
+    if (earlier.sa_flags & SA_RESETHAND) spent[signal] = true;
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, &earlier.sa_mask, &mask);
+    if (earlier.sa_flags & SA_SIGINFO)
+        earlier.sa_sigaction(signal, info, context);
+    else
+        earlier.sa_handler(signal);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+void onEndingSignal(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
-    // The program said the status it ends with: a signal sent now leaves that status standing.
-    if (!process_ending::claimForSignal() && sentFromOutside(signal, info)) {
+    if (handledEarlier(signal)) {
+        // That handler's business: it ends the process, or it returns and nothing happened.
+        runHooks(false);
+        handOn(signal, info, context);
+        runReturnHooks();
         errno = savedErrno;
         return;
     }
-    for (auto& hook : hooks)
-        if (const auto run = hook.load()) run();
-    // Whatever had the signal before takes it now. A fault comes again when its instruction runs
+    // The program said the status it ends with: a signal sent now ends the run with that status.
+    if (!process_ending::claimForSignal(signal) && sentFromOutside(signal, info))
+        endNow(*process_ending::settledStatus());
+    runHooks(true);
+    // The default action takes the signal now. A fault comes again when its instruction runs
     // again on return; any other signal is sent again, held until this handler returns.
-    sigaction(signal, &previous[signal], nullptr);
+    struct sigaction byDefault{};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
     if (!raisedByTheProcessor(signal, info)) raise(signal);
     errno = savedErrno;
-}
-
-bool ignored(const struct sigaction& action) {
-    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
 }
 
 bool ours(const struct sigaction& action) {
@@ -127,25 +169,26 @@ std::span<const int> EndingSignals::all() {
 
 void giveThisThreadASignalStack() { threadSignalStack.give(); }
 
-EndingSignals::EndingSignals(BeforeEnding beforeEnding) {
-    if (beforeEnding)
-        for (int slot = 0; slot < kHooks; ++slot) {
-            BeforeEnding none = nullptr;
-            if (hooks[slot].compare_exchange_strong(none, beforeEnding)) {
-                slot_ = slot;
-                break;
-            }
+EndingSignals::EndingSignals(const EndingHook* hook) {
+    if (hook) {
+        for (int slot = 0; slot < kHooks && slot_ < 0; ++slot) {
+            const EndingHook* none = nullptr;
+            if (hooks[slot].compare_exchange_strong(none, hook)) slot_ = slot;
         }
+        // A hook left out would leave something not put back at the end, unseen.
+        if (slot_ < 0) throw std::length_error("no room for another hook before the process's end");
+    }
     if (catches++ > 0) return;
     giveThisThreadASignalStack();
     for (const int signal : all()) {
         struct sigaction was{};
-        if (sigaction(signal, nullptr, &was) != 0 || ignored(was) || ours(was)) continue;
+        if (sigaction(signal, nullptr, &was) != 0 || isIgnored(was) || ours(was)) continue;
         struct sigaction catching{};
         catching.sa_sigaction = onEndingSignal;
         catching.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
         sigemptyset(&catching.sa_mask);
         previous[signal] = was;
+        spent[signal] = false;
         if (sigaction(signal, &catching, nullptr) == 0) caught[signal] = true;
     }
 }
@@ -153,15 +196,31 @@ EndingSignals::EndingSignals(BeforeEnding beforeEnding) {
 EndingSignals::~EndingSignals() {
     if (slot_ >= 0) hooks[slot_] = nullptr;
     if (--catches > 0) return;
-    // Once the program said how it ends, a signal sent until the process is gone changes nothing.
+    // Once the program said how it ends, the catch stays until the process is gone, so that a
+    // signal in its last moments still ends it with that status.
     if (process_ending::settledStatus()) return;
     for (const int signal : all()) {
         if (!caught[signal]) continue;
         caught[signal] = false;
         struct sigaction now{};
         // Only what is still ours is given back: whoever took the signal since keeps it.
-        if (sigaction(signal, nullptr, &now) == 0 && ours(now)) sigaction(signal, &previous[signal], nullptr);
+        if (sigaction(signal, nullptr, &now) != 0 || !ours(now)) continue;
+        struct sigaction back = previous[signal];
+        if (spent[signal]) {
+            back = {};
+            back.sa_handler = SIG_DFL;
+        }
+        sigaction(signal, &back, nullptr);
     }
+}
+
+void endNow(int status) {
+    runHooks(true);
+    _exit(status);
+}
+
+bool isIgnored(const struct sigaction& action) {
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
 }
 
 }  // namespace tarnwick

@@ -4,22 +4,28 @@
 
 #include <atomic>
 #include <climits>
+#include <ctime>
 
 namespace tarnwick::process_ending {
 
 namespace {
 
-// Open, taken by a signal, or the status the program settled on.
+// Open, taken by a signal (minus its number), or the status the program settled on (0 to 255).
 constexpr int kOpen = INT_MIN;
-constexpr int kTakenBySignal = INT_MIN + 1;
 static_assert(std::atomic<int>::is_always_lock_free, "signal handlers read the end");
 std::atomic<int> end{kOpen};
 
+bool takenBySignal(int seen) { return seen != kOpen && seen < 0; }
+
+// How long a signal that took the end has to end the process: its handler ends it at once, so
+// this is only a bound for an end that went astray.
+constexpr int kPatienceSeconds = 5;
+
 }  // namespace
 
-bool claimForSignal() {
+bool claimForSignal(int signal) {
     int seen = kOpen;
-    return end.compare_exchange_strong(seen, kTakenBySignal) || seen == kTakenBySignal;
+    return end.compare_exchange_strong(seen, -signal) || takenBySignal(seen);
 }
 
 bool settle(int status) {
@@ -29,13 +35,17 @@ bool settle(int status) {
 
 std::optional<int> settledStatus() {
     const int seen = end.load();
-    if (seen == kOpen || seen == kTakenBySignal) return std::nullopt;
+    if (seen == kOpen || takenBySignal(seen)) return std::nullopt;
     return seen;
 }
 
 void awaitTheSignalsEnd() {
     // Whatever took the end ends the process from its own thread; this one only waits, asleep.
-    while (true) pause();
+    timespec left{kPatienceSeconds, 0};
+    while (nanosleep(&left, &left) != 0) {
+    }
+    const int seen = end.load();
+    _exit(takenBySignal(seen) ? 128 + (-seen) : 1);
 }
 
 }  // namespace tarnwick::process_ending

@@ -6,19 +6,22 @@ namespace tarnwick::process_ending {
 
 // How the process ends is decided once, by whichever comes first: a signal that ends it where it
 // stands (a second Ctrl-C, Ctrl-\, a kill from another process), or the program's own end with
-// the status it then says it ends with. Whichever comes second stays out of the way: a signal
-// sent once the status was said is ignored, so that the program ends with the status it said,
-// and a program whose end a signal took says no status and waits for that signal to end it.
+// the status it then says it ends with. Whichever comes second gives way: a signal that would end
+// the process once the status was said ends it with that status instead (endWithTheSettledStatus),
+// and a program whose end a signal took says no status and lets that signal end it.
 // Everything here is async-signal-safe and may be called from any thread.
 
-// True when a signal may end the process (no status said yet, or a signal already took the end).
-bool claimForSignal();
+// True when `signal` may end the process (no status said yet, or a signal already took the end);
+// the first such call takes the end for its signal.
+bool claimForSignal(int signal);
 // True when the program's end is its own, with `status` (0 to 255); false when a signal took it
 // first. Settled once: a later call changes nothing and answers as the first did.
 bool settle(int status);
 // The status the program said it ends with, once settled.
 std::optional<int> settledStatus();
-// For a program whose end a signal took: waits for that signal to end the process.
+// For a program whose end a signal took: waits a few seconds for that signal to end the process,
+// then ends it as a shell reports an end by that signal (128 + the signal), so that nothing waits
+// without a bound.
 [[noreturn]] void awaitTheSignalsEnd();
 
 }  // namespace tarnwick::process_ending

@@ -3,16 +3,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "support/ending_signals.h"
 #include "support/process_ending.h"
 
 namespace tarnwick {
 
-SignalWatcher::SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt,
-                             std::function<void()> beforeForcedEnd)
-    : loop_(loop),
-      onSignal_(std::move(onSignal)),
-      interrupt_(std::move(interrupt)),
-      beforeForcedEnd_(std::move(beforeForcedEnd)) {
+SignalWatcher::SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt)
+    : loop_(loop), onSignal_(std::move(onSignal)), interrupt_(std::move(interrupt)) {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
@@ -28,12 +25,8 @@ SignalWatcher::~SignalWatcher() {
     thread_.join();
 }
 
-void SignalWatcher::forceEnd() {
-    if (beforeForcedEnd_) beforeForcedEnd_();
-    _exit(kSecondSignalStatus);
-}
-
 void SignalWatcher::watch() {
+    giveThisThreadASignalStack();
     bool signalled = false;
     while (true) {
         int signal = 0;
@@ -45,10 +38,12 @@ void SignalWatcher::watch() {
         const bool another = !signalled && anotherPending();
         // What was pending may be the destructor's own wake-up.
         if (stopping_) return;
+        // The program said the status it ends with: that is how it ends, now.
+        if (const auto settled = process_ending::settledStatus()) endNow(*settled);
         if (signalled || another) {
-            // Once the program said the status it ends with, that status stands.
-            if (process_ending::claimForSignal()) forceEnd();
-            continue;
+            if (process_ending::claimForSignal(signal)) endNow(kSecondSignalStatus);
+            // Settled meanwhile.
+            endNow(*process_ending::settledStatus());
         }
         signalled = true;
         loop_.post(onSignal_);

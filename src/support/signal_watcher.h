@@ -16,15 +16,15 @@ namespace tarnwick {
 // thread started later inherits the block, and one watcher thread receives them all. The first
 // signal posts `onSignal` to the loop (and calls `interrupt` on the watcher thread, for whatever
 // keeps the loop from turning, such as a modal alert waiting for an answer). A second signal,
-// while the process is ending, ends it at once with status 1, after `beforeForcedEnd` on the
-// watcher thread (for what must be put back even then, such as a terminal's mode), unless the
-// program has already settled the status it ends with (process_ending::settle): that status
-// stands, and the signal is ignored. The signals stay blocked after the watcher is gone: the
-// process is ending then.
+// while the process is ending, ends it at once with status 1 (endNow: what must be put back even
+// then, such as a terminal's mode, is put back first). Once the program has settled the status
+// it ends with (process_ending::settle), any of these signals ends the process at once with that
+// status, so that a run held up after saying it (its last line waiting on a full pipe) can still
+// be ended, and ends as it said. The signals stay blocked after the watcher is gone: the process
+// is ending then.
 class SignalWatcher {
 public:
-    SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt = nullptr,
-                  std::function<void()> beforeForcedEnd = nullptr);
+    SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt = nullptr);
     ~SignalWatcher();
     SignalWatcher(const SignalWatcher&) = delete;
     SignalWatcher& operator=(const SignalWatcher&) = delete;
@@ -34,12 +34,10 @@ public:
 private:
     void watch();
     bool anotherPending();
-    [[noreturn]] void forceEnd();
 
     RunLoop& loop_;
     std::function<void()> onSignal_;
     std::function<void()> interrupt_;
-    std::function<void()> beforeForcedEnd_;
     sigset_t signals_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;

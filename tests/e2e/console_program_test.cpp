@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "testkit/console_process.h"
+#include "testkit/ending_signal_kit.h"
 #include "testkit/run_program.h"
 #include "testkit/temp_folder.h"
 #include "testkit/text_expectations.h"
@@ -148,7 +149,7 @@ TEST(ConsoleProgramTest, TheEndOfInputOrASignalEndsTheRunAsALogoutWithStatusZero
 }
 
 // The status the last line says is the status the program ends with: signals sent once it is
-// said, of any kind and any number, change nothing.
+// said, of any kind and any number, end it with that status.
 TEST(ConsoleProgramTest, SignalsSentAfterTheStatusIsSaidLeaveThatStatus) {
     testkit::TempFolder home;
     testkit::ConsoleProcess program({home.path(), kDefaultSession, {}, {}, true});
@@ -156,6 +157,48 @@ TEST(ConsoleProgramTest, SignalsSentAfterTheStatusIsSaidLeaveThatStatus) {
     program.signal(SIGINT);
     ASSERT_EQ(program.through("application ended").back(), "@1000.000 application ended with status 0");
     for (const int signal : {SIGINT, SIGTERM, SIGUSR1, SIGQUIT, SIGHUP}) program.signal(signal);
+    EXPECT_EQ(program.finish(), 0) << program.standardError();
+}
+
+// A run whose last line waits on a full pipe (its reader stopped reading) has said its status: a
+// signal ends it at once, with that status, instead of leaving it to wait for ever.
+TEST(ConsoleProgramTest, ARunWhoseLastLineWaitsOnAFullPipeEndsOnASignalWithItsStatus) {
+    testkit::TempFolder home;
+    // What quit prints before the status line, read off a run whose reader reads.
+    std::size_t before = 0;
+    {
+        testkit::ConsoleProcess reading({home.path() / "reading", kDefaultSession, {}, {}, true});
+        ASSERT_EQ(reading.ready().back(), "ready");
+        const Lines ending = reading.send("quit");
+        ASSERT_FALSE(ending.empty());
+        ASSERT_NE(ending.back().find("application ended with status 0"), std::string::npos) << testkit::transcript(ending);
+        for (std::size_t line = 0; line + 1 < ending.size(); ++line) before += ending[line].size() + 1;
+    }
+    for (const int signal : {SIGTERM, SIGINT, SIGUSR1, SIGQUIT}) {
+        testkit::ConsoleProcess program({home.path() / std::to_string(signal), kDefaultSession, {}, {}, true});
+        ASSERT_EQ(program.ready().back(), "ready");
+        // Room for all but the status line, which is longer than the few bytes left.
+        ASSERT_TRUE(program.fillOutputLeaving(before + 8)) << "the pipe could not be filled";
+        program.write("quit\n");
+        ASSERT_TRUE(program.waitUntilHeldWriting()) << "the status line never waited";
+        program.signal(signal);
+        EXPECT_EQ(program.awaitEndUnread(), 0) << strsignal(signal);
+    }
+}
+
+// A handler that was in place before the program (a preloaded library's) takes its signal and
+// returns: the run goes on, and quit ends it with its status line and status 0.
+TEST(ConsoleProgramTest, ASignalAPreloadedHandlerReturnsFromLeavesTheRunToEndOnQuit) {
+    testkit::TempFolder home;
+    testkit::ConsoleProcess program(
+        {home.path(), kDefaultSession, {}, testkit::returningHandlersPreloaded(), true, /*patience=*/20});
+    ASSERT_EQ(program.ready().back(), "ready");
+    program.signal(SIGUSR1);
+    EXPECT_EQ(program.send("switch 2").back(), "ok");
+    program.signal(SIGUSR1);
+    const Lines ending = program.send("quit");
+    ASSERT_FALSE(ending.empty());
+    EXPECT_EQ(ending.back(), "@1000.000 application ended with status 0");
     EXPECT_EQ(program.finish(), 0) << program.standardError();
 }
 

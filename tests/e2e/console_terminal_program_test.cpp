@@ -2,14 +2,21 @@
 // shell with job control. The terminal gets its own mode back on every way out, a stop and a
 // continue draw the prompt's line again, and after Ctrl-D what is typed stays for the shell.
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "testkit/ending_signal_kit.h"
 #include "testkit/pseudo_terminal.h"
 #include "testkit/temp_folder.h"
 #include "testkit/terminal_program.h"
@@ -25,8 +32,11 @@ const std::filesystem::path kDefaultSession = std::filesystem::path(TARNWICK_SOU
 class ConsoleTerminalProgramTest : public ::testing::Test {
 protected:
     // The program at its first prompt, the editing mode set.
-    testkit::TerminalProgram& start() {
-        program.emplace(testkit::TerminalProgram::Options{home.path(), kDefaultSession});
+    testkit::TerminalProgram& start(std::map<std::string, std::string> environment = {}, bool jobControl = true) {
+        testkit::TerminalProgram::Options options{home.path(), kDefaultSession};
+        options.environment = std::move(environment);
+        options.jobControl = jobControl;
+        program.emplace(std::move(options));
         EXPECT_TRUE(program->started());
         EXPECT_TRUE(program->waitFor("ready")) << program->drawn();
         EXPECT_TRUE(program->waitFor("> ")) << program->drawn();
@@ -93,10 +103,13 @@ TEST_F(ConsoleTerminalProgramTest, ASecondSignalEndsTheRunAtOnceAfterGivingTheTe
 
 // Every signal whose default action ends the program gives the terminal its own mode back first,
 // then ends the program as that signal does: a kill of any kind from the shell, a timer, a limit,
-// the real-time signals.
+// the real-time signals. (Those that log out are above; the program ignores SIGPIPE so that a
+// closed output fails its writes; a sanitizer reports a fault sent from outside itself.)
 TEST_F(ConsoleTerminalProgramTest, EverySignalThatEndsTheProgramGivesTheTerminalItsOwnModeBack) {
-    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGIO, SIGSYS,
-                             SIGTRAP, SIGABRT, SIGRTMIN, SIGRTMAX}) {
+    for (const int signal : testkit::signalsThatEndAProcess()) {
+        if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGPIPE ||
+            testkit::isProcessorFault(signal))
+            continue;
         start().type("swi");
         ASSERT_TRUE(program->waitFor("swi")) << program->drawn();
         program->signal(signal);
@@ -187,6 +200,82 @@ TEST_F(ConsoleTerminalProgramTest, BgLeavesTheTerminalAloneUntilFgGivesItBack) {
     EXPECT_FALSE(program->mode().c_lflag & (ICANON | ECHO)) << describeMode(program->mode());
     program->type("quit\r");
     expectEnd(0, "quit after bg and fg");
+}
+
+// Handlers that were in place before the program (a preloaded library's) keep their signals: one
+// that returns leaves no trace, the line editor keeps its mode, and quit ends the run as ever.
+TEST_F(ConsoleTerminalProgramTest, ASignalAPreloadedHandlerTakesAndReturnsFromLeavesTheRunAsItWas) {
+    start(testkit::returningHandlersPreloaded());
+    for (int sent = 0; sent < 3; ++sent) program->signal(SIGUSR1);
+    program->type("help\r");
+    ASSERT_TRUE(program->waitFor("\nok")) << program->drawn();
+    EXPECT_FALSE(program->mode().c_lflag & (ICANON | ECHO)) << describeMode(program->mode());
+    program->type("quit\r");
+    expectEnd(0, "quit after SIGUSR1 taken by a preloaded handler");
+    EXPECT_NE(program->drawn().find("application ended with status 0"), std::string::npos) << program->drawn();
+}
+
+// The processor time the process has spent, user and system, in milliseconds.
+long cpuMilliseconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    long user = 0, system = 0;
+    // The name in parentheses holds no space here; user and system time are fields 14 and 15.
+    for (int index = 1; index <= 15 && stat >> field; ++index) {
+        if (index == 14) user = std::stol(field);
+        if (index == 15) system = std::stol(field);
+    }
+    return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+bool editingModeComesBack(const testkit::TerminalProgram& program) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (program.mode().c_lflag & (ICANON | ECHO)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A profiler's timer ticks every millisecond of the program's time, its handler returning each
+// time: the line editor keeps its mode through them all, and the run ends on quit.
+TEST_F(ConsoleTerminalProgramTest, AProfilersTicksNeverTakeTheEditingModeAway) {
+    const auto ticks = home.path() / "ticks";
+    start(testkit::returningHandlersPreloaded(ticks));
+    // Commands until the program has spent a good many milliseconds, so that many ticks came.
+    for (int command = 0; command < 400 && cpuMilliseconds(program->pid()) < 100; ++command) {
+        program->type("screen svg picture.svg\r");
+        ASSERT_TRUE(program->waitFor("\nok")) << program->drawn();
+        // A tick may be under way (the terminal's own mode while its handler runs); once it
+        // returned, the editing mode is back.
+        EXPECT_TRUE(editingModeComesBack(*program)) << describeMode(program->mode());
+    }
+    program->type("quit\r");
+    expectEnd(0, "quit with a profiler ticking");
+    std::ifstream counted(ticks);
+    int count = 0;
+    EXPECT_TRUE(counted >> count && count > 0) << "ticks counted: " << count;
+}
+
+// Started where no shell takes the terminal back (a terminal pane that runs the program itself),
+// stopped, sent a signal that ends it and continued: the continue and the end come at once, and
+// the terminal is left in its own mode every time.
+TEST_F(ConsoleTerminalProgramTest, AStoppedProgramNoShellTakesTheTerminalFromAlwaysGivesItBackWhenASignalEndsIt) {
+    for (const int signal : {SIGUSR1, SIGQUIT, SIGALRM, SIGSEGV}) {
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            start({}, /*jobControl=*/false);
+            program->signal(SIGSTOP);
+            ASSERT_TRUE(program->waitUntilStopped()) << program->events();
+            program->killJob(signal);  // the signal, then a continue
+            const auto ended = program->waitUntilEnded();
+            ASSERT_TRUE(ended) << program->events();
+            if (!testkit::isProcessorFault(signal)) {
+                EXPECT_EQ(*ended, -signal) << strsignal(signal);
+            }
+            EXPECT_TRUE(sameMode(program->mode(), program->modeBefore()))
+                << strsignal(signal) << ", try " << attempt << ": " << describeMode(program->mode());
+        }
+    }
 }
 
 }  // namespace

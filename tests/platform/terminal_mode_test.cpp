@@ -3,10 +3,15 @@
 // ends, while the process is stopped, and before a signal ends the process.
 
 #include <csignal>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -16,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/console/terminal_mode.h"
+#include "testkit/ending_signal_kit.h"
 #include "testkit/pseudo_terminal.h"
 #include "testkit/stack_overflow.h"
 
@@ -108,22 +114,30 @@ TEST_F(TerminalModeTest, AContinueSetsTheEditingModeAgainUntilItIsGivenBackForGo
     EXPECT_FALSE(readable(mode->continuedSignal()));
 }
 
-// In a child of the test's, in a process group of its own (so that a stop is not ignored as in
-// an orphaned group), with no core file and a deadline: `body` after the mode is set, then what
-// the child writes to `report` before it ends.
+// Where the child runs: in a process group of its own (so that a stop is not ignored as in an
+// orphaned group), in a session of its own whose parent is in another (a stop is ignored), or
+// leading a session of its own whose controlling terminal is the test's, as a program started
+// straight in a terminal pane is: no shell there takes the terminal back when it stops.
+enum class Place { group, orphaned, leadingTheTerminal };
+
+// In a child of the test's, placed so, with no core file and a deadline: `body` after the mode
+// is set, then what the child writes to `report` before it ends.
 pid_t childWithTheMode(int terminal, int report, void (*body)(const sim::TerminalMode&, int report),
-                       bool orphaned = false) {
+                       Place place = Place::group, void (*beforeTheMode)() = nullptr) {
     const pid_t child = fork();
     if (child != 0) return child;
-    if (orphaned)
-        setsid();  // a session of its own, whose parent is in another: a stop is ignored
-    else
+    if (place == Place::group) {
         setpgid(0, 0);
-    alarm(30);
+    } else {
+        setsid();
+        if (place == Place::leadingTheTerminal && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(91);
+    }
+    testkit::killThisProcessAfter(30);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     const int nowhere = open("/dev/null", O_WRONLY);
     dup2(nowhere, STDERR_FILENO);  // a sanitizer's report of the crash made on purpose
+    if (beforeTheMode) beforeTheMode();
     auto mode = sim::TerminalMode::forLineEditing(terminal);
     if (!mode) _exit(90);
     body(*mode, report);
@@ -145,8 +159,9 @@ struct Ending {
     termios mode{};
 };
 
-Ending endingOf(testkit::PseudoTerminal& pty, void (*body)(const sim::TerminalMode&, int)) {
-    const pid_t child = childWithTheMode(pty.terminal(), -1, body);
+Ending endingOf(testkit::PseudoTerminal& pty, void (*body)(const sim::TerminalMode&, int),
+                void (*beforeTheMode)() = nullptr) {
+    const pid_t child = childWithTheMode(pty.terminal(), -1, body, Place::group, beforeTheMode);
     Ending ending;
     waitpid(child, &ending.status, 0);
     ending.mode = pty.mode();
@@ -183,8 +198,9 @@ int signalToRaise = 0;
 // Every signal whose default action ends the process, not only those a person types: a kill of
 // any kind, a timer, a limit, the real-time signals, a stack that overflowed.
 TEST_F(TerminalModeTest, EverySignalThatEndsTheProcessFindsTheTerminalsOwnMode) {
-    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGIO, SIGSYS,
-                             SIGTRAP, SIGTERM, SIGHUP, SIGINT, SIGRTMIN, SIGRTMAX}) {
+    for (const int signal : testkit::signalsThatEndAProcess()) {
+        // Faults come from the processor in the test above; a sanitizer takes those sent.
+        if (testkit::isProcessorFault(signal)) continue;
         signalToRaise = signal;
         const Ending ended = endingOf(pty, [](const sim::TerminalMode&, int) { raise(signalToRaise); });
         EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == signal) << strsignal(signal) << ended.status;
@@ -264,7 +280,7 @@ TEST_F(TerminalModeTest, AStopThatNeverHappensLeavesTheEditingMode) {
             char looked;
             [[maybe_unused]] auto read = ::read(test, &looked, 1);
         },
-        true);
+        Place::orphaned);
     close(talk[1]);
     char said = 0;
     EXPECT_EQ(read(talk[0], &said, 1), 1);
@@ -274,6 +290,120 @@ TEST_F(TerminalModeTest, AStopThatNeverHappensLeavesTheEditingMode) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The terminal side in the next child (fork copies it), for its handlers to look at.
+int childsTerminal = -1;
+volatile sig_atomic_t handlerSawItsOwnMode = 0;
+
+void installEarlierHandler(int signal, void (*handler)(int)) {
+    struct sigaction earlier{};
+    earlier.sa_handler = handler;
+    sigemptyset(&earlier.sa_mask);
+    sigaction(signal, &earlier, nullptr);
+}
+
+// A handler that had the signal before the program (a profiler's tick, a library's) sees the
+// terminal's own mode while it runs, in case it ends the process, and the line editor has its mode
+// again once it returns; the process goes on and ends its own way.
+TEST_F(TerminalModeTest, AnEarlierHandlerRunsInTheTerminalsOwnModeAndTheEditingModeComesBackAfter) {
+    childsTerminal = pty.terminal();
+    int talk[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, talk), 0);
+    const pid_t child = childWithTheMode(
+        pty.terminal(), talk[1],
+        [](const sim::TerminalMode&, int test) {
+            bool everyTime = true;
+            for (int tick = 0; tick < 3; ++tick) {
+                handlerSawItsOwnMode = 0;
+                raise(SIGPROF);
+                termios after{};
+                tcgetattr(childsTerminal, &after);
+                everyTime = everyTime && handlerSawItsOwnMode && !(after.c_lflag & (ICANON | ECHO));
+            }
+            [[maybe_unused]] auto written = write(test, everyTime ? "y" : "n", 1);
+        },
+        Place::group,
+        [] {
+            installEarlierHandler(SIGPROF, [](int) {
+                termios seen{};
+                handlerSawItsOwnMode = tcgetattr(childsTerminal, &seen) == 0 && (seen.c_lflag & ECHO);
+            });
+        });
+    close(talk[1]);
+    char said = 0;
+    EXPECT_EQ(read(talk[0], &said, 1), 1);
+    EXPECT_EQ(said, 'y');
+    close(talk[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
+
+    // One that ends the process (as a sanitizer's report does) finds the terminal's own mode.
+    const Ending ended = endingOf(
+        pty, [](const sim::TerminalMode&, int) { raise(SIGUSR2); },
+        [] { installEarlierHandler(SIGUSR2, [](int) { _exit(9); }); });
+    EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 9) << ended.status;
+    EXPECT_TRUE(sameMode(ended.mode, own)) << describeMode(ended.mode);
+}
+
+// A program started straight in a terminal pane leads the terminal's session: stopped, no shell
+// takes the terminal back, so it keeps the editing mode. Sent a signal that ends it and then
+// continued, the continue's "set the mode again" and the end's "give it back" come at once, on
+// threads of their own: the end must win every time. Many tries, so that a race shows.
+TEST_F(TerminalModeTest, AStoppedLeaderOfTheTerminalSignalledAndContinuedAlwaysEndsWithTheTerminalsOwnMode) {
+    int lost = 0;
+    int tries = 0;
+    for (const int signal : {SIGUSR1, SIGQUIT, SIGALRM, SIGSEGV}) {
+        signalToRaise = signal;
+        for (int attempt = 0; attempt < 40; ++attempt, ++tries) {
+            int talk[2];
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, talk), 0);
+            const pid_t child = childWithTheMode(
+                pty.terminal(), talk[1],
+                [](const sim::TerminalMode&, int test) {
+                    // Threads for the signals to land on, as the program has.
+                    for (int idle = 0; idle < 3; ++idle) std::thread([] { while (true) pause(); }).detach();
+                    [[maybe_unused]] auto written = write(test, "r", 1);
+                    while (true) pause();
+                },
+                Place::leadingTheTerminal);
+            close(talk[1]);
+            char ready = 0;
+            ASSERT_EQ(read(talk[0], &ready, 1), 1) << "the child could not lead the terminal";
+            close(talk[0]);
+            kill(child, SIGSTOP);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+            ASSERT_TRUE(WIFSTOPPED(status)) << status;
+            kill(child, signal);
+            kill(child, SIGCONT);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(signal) << ": " << status;
+            if (!sameMode(pty.mode(), own)) {
+                ++lost;
+                ASSERT_EQ(tcsetattr(pty.terminal(), TCSANOW, &own), 0);
+            }
+        }
+    }
+    EXPECT_EQ(lost, 0) << "the terminal was left in the editing mode in " << lost << " of " << tries << " tries";
+}
+
+// The catch is made before the mode is set, so a catch with no room for its hook leaves the
+// terminal as it was, and says so.
+TEST_F(TerminalModeTest, NoRoomForTheCatchesHookLeavesTheTerminalAsItWas) {
+    static constexpr EndingHook kNothing{};
+    std::vector<std::unique_ptr<EndingSignals>> full;
+    try {
+        for (int more = 0; more < 64; ++more) full.push_back(std::make_unique<EndingSignals>(&kNothing));
+    } catch (const std::length_error&) {
+    }
+    EXPECT_THROW(sim::TerminalMode::forLineEditing(pty.terminal()), std::length_error);
+    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
+    full.pop_back();
+    EXPECT_TRUE(sim::TerminalMode::forLineEditing(pty.terminal())) << "the terminal is free again";
+    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
 }
 
 }  // namespace

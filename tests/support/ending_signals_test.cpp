@@ -1,10 +1,14 @@
 // Every signal that ends the process runs what must be put back first, then still ends the
-// process as that signal does; once the program has settled the status it ends with, a signal
-// sent from outside leaves that status standing. Each case runs in a child process of its own.
+// process as that signal does; a handler that had a signal before the catch keeps it; once the
+// program has settled the status it ends with, a signal sent from outside ends the process with
+// that status. Each case runs in a child process of its own.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,15 +19,21 @@
 #include "support/ending_signals.h"
 #include "support/executor.h"
 #include "support/process_ending.h"
+#include "testkit/ending_signal_kit.h"
 #include "testkit/stack_overflow.h"
 
 namespace tarnwick {
 namespace {
 
-void putBack() {
-    constexpr char said[] = "put back\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, said, sizeof said - 1);
+void say(const char* text) {
+    std::size_t length = 0;
+    while (text[length] != '\0') ++length;
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, text, length);
 }
+
+// Says what each hook call was: "put back for good", "put back for a while", "taken again".
+constexpr EndingHook kSayingHook{[](bool forGood) { say(forGood ? "put back for good\n" : "put back for a while\n"); },
+                                 [] { say("taken again\n"); }};
 
 // A signal that dumps core leaves no file behind in the test's folder.
 void noCoreFile() {
@@ -41,21 +51,28 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// The catch takes every signal the kernel ends a process with, and nothing else.
+TEST_F(EndingSignalsTest, TheCatchTakesExactlyTheSignalsThatEndAProcess) {
+    std::vector<int> caught(EndingSignals::all().begin(), EndingSignals::all().end());
+    std::sort(caught.begin(), caught.end());
+    EXPECT_EQ(caught, testkit::signalsThatEndAProcess());
+}
+
 TEST_F(EndingSignalsTest, EverySignalThatEndsTheProcessPutsThingsBackAndStillEndsIt) {
-    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGIO, SIGSYS,
-                             SIGTRAP, SIGQUIT, SIGABRT, SIGTERM, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX}) {
+    for (const int signal : testkit::signalsThatEndAProcess()) {
+        // A sanitizer takes a fault sent by kill as its own; AStackThatOverflows... covers faults.
+        if (testkit::isProcessorFault(signal)) continue;
         EXPECT_EXIT(
             {
                 noCoreFile();
                 std::signal(signal, SIG_DFL);  // however the test was started
-                const EndingSignals catching(putBack);
+                const EndingSignals catching(&kSayingHook);
                 raise(signal);
                 std::exit(0);
             },
-            ::testing::KilledBySignal(signal), "put back")
+            ::testing::KilledBySignal(signal), "put back for good")
             << strsignal(signal);
     }
-    EXPECT_GE(EndingSignals::all().size(), 22u + static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1));
 }
 
 // A stack that overflowed leaves the handler no room but the alternate stack: the thread that
@@ -64,7 +81,7 @@ TEST_F(EndingSignalsTest, AStackThatOverflowsStillPutsThingsBack) {
     EXPECT_EXIT(
         {
             noCoreFile();
-            const EndingSignals catching(putBack);
+            const EndingSignals catching(&kSayingHook);
             testkit::overflowTheStack();
             std::exit(0);
         },
@@ -72,7 +89,7 @@ TEST_F(EndingSignalsTest, AStackThatOverflowsStillPutsThingsBack) {
     EXPECT_EXIT(
         {
             noCoreFile();
-            const EndingSignals catching(putBack);
+            const EndingSignals catching(&kSayingHook);
             ThreadExecutor worker("deep");
             worker.sync([] { testkit::overflowTheStack(); });
             std::exit(0);
@@ -80,36 +97,55 @@ TEST_F(EndingSignalsTest, AStackThatOverflowsStillPutsThingsBack) {
         endedByCrash, "put back");
 }
 
-// A child that settles its status, tells the test, and ends with that status once the test has
-// sent its signals and said so; a signal that ended it instead shows in its status.
+// A child that makes a catch, settles its status and lets its catch go (as the program does on its
+// way out), tells the test, and waits for nothing but a signal: the test's signals are the only way
+// it ends. Its status, as waitpid has it.
 int settledChildAfter(std::initializer_list<int> signals) {
-    int ready[2], go[2];
-    if (pipe(ready) != 0 || pipe(go) != 0) return -1;
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
     const pid_t child = fork();
     if (child == 0) {
-        alarm(30);
+        testkit::killThisProcessAfter(30);
         noCoreFile();
-        const EndingSignals catching(putBack);
-        process_ending::settle(3);
+        {
+            const EndingSignals catching(&kSayingHook);
+            process_ending::settle(3);
+        }
         [[maybe_unused]] auto said = write(ready[1], "r", 1);
-        char heard;
-        [[maybe_unused]] auto got = read(go[0], &heard, 1);
-        _exit(*process_ending::settledStatus());
+        while (true) pause();
     }
     char heard;
     [[maybe_unused]] auto got = read(ready[0], &heard, 1);
     for (const int signal : signals) kill(child, signal);
-    // The signals are pending before the child can read this, so it meets them first.
-    [[maybe_unused]] auto said = write(go[1], "g", 1);
     int status = 0;
     waitpid(child, &status, 0);
-    for (const int end : {ready[0], ready[1], go[0], go[1]}) close(end);
+    close(ready[0]);
+    close(ready[1]);
     return status;
 }
 
-TEST_F(EndingSignalsTest, OnceTheStatusIsSettledASignalSentFromOutsideLeavesIt) {
-    const int status = settledChildAfter({SIGUSR1, SIGQUIT, SIGALRM, SIGABRT, SIGSEGV, SIGRTMIN});
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+// Once the program said its status, a signal from outside that would end it ends it at once with
+// that status, to the last moment of the process: a run held up after saying it still ends, and
+// ends as it said.
+TEST_F(EndingSignalsTest, OnceTheStatusIsSettledASignalSentFromOutsideEndsTheProcessWithIt) {
+    for (const int signal : {SIGUSR1, SIGQUIT, SIGALRM, SIGABRT, SIGSEGV, SIGRTMIN}) {
+        const int status = settledChildAfter({signal});
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << strsignal(signal) << ": " << status;
+    }
+}
+
+// The process's own alarm comes as the kernel's word, as a terminal's keys do: it too ends a run
+// whose status is settled with that status.
+TEST_F(EndingSignalsTest, TheProcesssOwnAlarmEndsARunWhoseStatusIsSettledWithIt) {
+    EXPECT_EXIT(
+        {
+            const EndingSignals catching(&kSayingHook);
+            process_ending::settle(4);
+            testkit::killThisProcessAfter(30);
+            alarm(1);
+            while (true) pause();
+        },
+        ::testing::ExitedWithCode(4), "put back for good");
 }
 
 // What the process does to itself (an abort, a fault) is no one's word on its status: it still
@@ -118,29 +154,92 @@ TEST_F(EndingSignalsTest, WhatTheProcessDoesToItselfEndsItEvenOnceTheStatusIsSet
     EXPECT_EXIT(
         {
             noCoreFile();
-            const EndingSignals catching(putBack);
+            const EndingSignals catching(&kSayingHook);
             process_ending::settle(0);
             std::abort();
         },
-        ::testing::KilledBySignal(SIGABRT), "put back");
+        ::testing::KilledBySignal(SIGABRT), "put back for good");
 }
 
-// A signal that took the end first keeps it: the program may no longer settle a status of its own.
-TEST_F(EndingSignalsTest, ASignalThatTookTheEndKeepsIt) {
+// A handler that had the signal before the catch (a profiler's, a preloaded library's) takes it
+// and returns: what was put back is taken again, the end is nobody's, and the program ends with
+// the status it settles, the handler still in place for the next signal.
+TEST_F(EndingSignalsTest, AnEarlierHandlerThatReturnsLeavesNoTraceAndTheProgramEndsItsOwnWay) {
     EXPECT_EXIT(
         {
-            struct sigaction quiet{};
-            quiet.sa_handler = [](int) {};
-            sigaction(SIGUSR1, &quiet, nullptr);
-            const EndingSignals catching([] {
-                constexpr char said[] = "ending\n";
-                [[maybe_unused]] auto written = write(STDERR_FILENO, said, sizeof said - 1);
-            });
-            // Handed on to the quiet handler, which leaves the process running.
+            static volatile sig_atomic_t taken = 0;
+            struct sigaction earlier{};
+            earlier.sa_handler = [](int) { taken = taken + 1; };
+            sigaction(SIGUSR1, &earlier, nullptr);
+            const EndingSignals catching(&kSayingHook);
             raise(SIGUSR1);
-            std::exit(process_ending::settle(0) ? 0 : 4);
+            raise(SIGUSR1);
+            std::exit(taken == 2 && process_ending::settle(0) ? 0 : 4);
         },
-        ::testing::ExitedWithCode(4), "ending");
+        ::testing::ExitedWithCode(0), "put back for a while\ntaken again\nput back for a while\ntaken again\n$");
+}
+
+// An earlier handler that ends the process (a sanitizer's report) finds things put back.
+TEST_F(EndingSignalsTest, AnEarlierHandlerThatEndsTheProcessFindsThingsPutBack) {
+    EXPECT_EXIT(
+        {
+            struct sigaction earlier{};
+            earlier.sa_flags = SA_SIGINFO;
+            earlier.sa_sigaction = [](int, siginfo_t*, void*) { _exit(9); };
+            sigaction(SIGUSR2, &earlier, nullptr);
+            const EndingSignals catching(&kSayingHook);
+            raise(SIGUSR2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(9), "put back for a while\n$");
+}
+
+// A handler that asked to be reset once it ran has one turn; the next signal ends the process.
+TEST_F(EndingSignalsTest, AnEarlierHandlerThatResetsItselfHasOneTurn) {
+    EXPECT_EXIT(
+        {
+            struct sigaction once{};
+            once.sa_handler = [](int) { say("once\n"); };
+            once.sa_flags = SA_RESETHAND;
+            sigaction(SIGUSR1, &once, nullptr);
+            const EndingSignals catching(&kSayingHook);
+            raise(SIGUSR1);
+            raise(SIGUSR1);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGUSR1), "once\ntaken again\nput back for good");
+}
+
+// The end is decided once: a signal that took it keeps it, a status settled keeps it.
+TEST_F(EndingSignalsTest, TheEndIsDecidedOnce) {
+    EXPECT_EXIT(
+        {
+            const bool claimed = process_ending::claimForSignal(SIGQUIT) && process_ending::claimForSignal(SIGINT);
+            std::exit(claimed && !process_ending::settle(0) && !process_ending::settledStatus() ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            const bool settled = process_ending::settle(7) && process_ending::settle(7) && !process_ending::settle(0);
+            std::exit(settled && !process_ending::claimForSignal(SIGINT) && process_ending::settledStatus() == 7 ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A hook that does not fit is refused aloud, never dropped; the hooks that fit still run.
+TEST_F(EndingSignalsTest, AHookThatDoesNotFitIsRefusedAloud) {
+    EXPECT_EXIT(
+        {
+            std::vector<std::unique_ptr<EndingSignals>> catches;
+            try {
+                for (int more = 0; more < 64; ++more) catches.push_back(std::make_unique<EndingSignals>(&kSayingHook));
+            } catch (const std::length_error& refused) {
+                say("refused\n");
+            }
+            raise(SIGUSR1);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGUSR1), "refused\nput back for good\n");
 }
 
 // The last catch gives each signal back to what had it: ignored stays ignored, a handler of
@@ -152,7 +251,7 @@ TEST_F(EndingSignalsTest, TheSignalsGoBackToWhatHadThemAndIgnoredOnesAreNeverTak
             {
                 const EndingSignals outer;
                 {
-                    const EndingSignals inner(putBack);
+                    const EndingSignals inner(&kSayingHook);
                 }
                 struct sigaction now{};
                 sigaction(SIGUSR1, nullptr, &now);

@@ -2,17 +2,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <thread>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "support/ending_signals.h"
 #include "support/process_ending.h"
 #include "support/signal_watcher.h"
+#include "testkit/ending_signal_kit.h"
 
 namespace tarnwick {
 namespace {
+
+// What must be put back before the process ends where it stands, heard as a line.
+void putBack(bool) { std::fputs("put back\n", stderr); }
+constexpr EndingHook kPutBack{putBack, nullptr};
+
+// What the program's own end would find, had it come when the process ends where it stands.
+void trySettling(bool) { std::fputs(process_ending::settle(0) ? "settled 0\n" : "not settled\n", stderr); }
+constexpr EndingHook kTrySettling{trySettling, nullptr};
 
 // Each case runs in a child process of its own: the watcher blocks the signals for good.
 class SignalWatcherTest : public ::testing::Test {
@@ -44,8 +53,8 @@ TEST_F(SignalWatcherTest, ASecondSignalWhileTheProgramEndsEndsItAtOnceWithStatus
             RunLoop loop(clock);
             // The termination takes its time; meanwhile the user presses Control-C again. What
             // must be put back even then (a terminal's mode) is, first.
-            SignalWatcher watcher(
-                loop, [] { kill(getpid(), SIGINT); }, nullptr, [] { std::fputs("put back\n", stderr); });
+            const EndingSignals catching(&kPutBack);
+            SignalWatcher watcher(loop, [] { kill(getpid(), SIGINT); });
             kill(getpid(), SIGHUP);
             loop.run();
             std::exit(0);
@@ -70,51 +79,41 @@ TEST_F(SignalWatcherTest, TwoSignalsThatArriveTogetherEndAtOnceHoweverTheThreads
             RunLoop loop(clock);
             std::promise<void> heard;
             std::shared_future<void> heardFirst = heard.get_future().share();
+            const EndingSignals catching(&kPutBack);
             SignalWatcher watcher(
                 loop,
                 [&] {
                     heard.set_value();
                     std::_Exit(0);
                 },
-                [heardFirst] { heardFirst.wait(); }, [] { std::fputs("put back\n", stderr); });
+                [heardFirst] { heardFirst.wait(); });
             loop.run();
             std::exit(2);
         },
         ::testing::ExitedWithCode(1), "put back");
 }
 
-bool pending(int signal) {
-    sigset_t waiting;
-    sigpending(&waiting);
-    return sigismember(&waiting, signal) == 1;
-}
-
-// Sends the signal and waits until the watcher has taken it; it takes one signal at a time.
-void sendAndSeeTaken(int signal) {
-    kill(getpid(), signal);
-    while (pending(signal)) std::this_thread::yield();
-}
-
-// Once the program has said the status it ends with, that is the status it ends with: signals
-// sent after it, any number of them, change nothing. The program's end (the status line) is held
-// until the watcher took every signal, and the last is sent only after the ones before it were
-// handled, so a watcher that still forced the end would have done so.
-TEST_F(SignalWatcherTest, SignalsAfterTheProgramSettledItsStatusLeaveThatStatus) {
-    EXPECT_EXIT(
-        {
-            SystemClock clock;
-            RunLoop loop(clock);
-            SignalWatcher watcher(loop, [&] { loop.stop(); }, nullptr, [] { std::fputs("forced\n", stderr); });
-            kill(getpid(), SIGTERM);
-            loop.run();
-            if (!process_ending::settle(5)) std::exit(6);
-            sendAndSeeTaken(SIGINT);
-            sendAndSeeTaken(SIGTERM);
-            sendAndSeeTaken(SIGHUP);
-            sendAndSeeTaken(SIGINT);
-            std::exit(*process_ending::settledStatus());
-        },
-        ::testing::ExitedWithCode(5), "^$");
+// Once the program has said the status it ends with, that is the status it ends with, and any of
+// the signals ends the run at once with it: a run held up after saying it (its last line waiting
+// on a full pipe) still ends, as it said. Here the program never ends of itself.
+TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithThatStatus) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                SystemClock clock;
+                RunLoop loop(clock);
+                const EndingSignals catching(&kPutBack);
+                SignalWatcher watcher(loop, [&] { loop.stop(); });
+                kill(getpid(), SIGTERM);
+                loop.run();
+                if (!process_ending::settle(5)) std::exit(6);
+                testkit::killThisProcessAfter(30);
+                kill(getpid(), signal);
+                while (true) pause();
+            },
+            ::testing::ExitedWithCode(5), "put back")
+            << strsignal(signal);
+    }
 }
 
 // A second signal that comes before the status is settled takes the end: the program can no
@@ -124,10 +123,8 @@ TEST_F(SignalWatcherTest, ASecondSignalBeforeTheStatusIsSettledKeepsTheProgramFr
         {
             SystemClock clock;
             RunLoop loop(clock);
-            SignalWatcher watcher(loop, [] { kill(getpid(), SIGINT); }, nullptr, [] {
-                // What the program's own end would find, had it come now.
-                std::fputs(process_ending::settle(0) ? "settled 0\n" : "not settled\n", stderr);
-            });
+            const EndingSignals catching(&kTrySettling);
+            SignalWatcher watcher(loop, [] { kill(getpid(), SIGINT); });
             kill(getpid(), SIGHUP);
             loop.run();
             std::exit(0);

@@ -1,10 +1,16 @@
 #include "testkit/console_process.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +197,64 @@ int ConsoleProcess::finish() {
     waitpid(pid_, &status, 0);
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return *status_;
+}
+
+namespace {
+
+// Asks until `done` says yes, at most for `patience` seconds.
+template <typename Done>
+bool within(int patience, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ConsoleProcess::fillOutputLeaving(std::size_t room) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (pid_ <= 0 || output_ < 0 || room >= page) return false;
+    // Another writing end of the very pipe the program writes to.
+    const int writer = open(("/proc/" + std::to_string(pid_) + "/fd/1").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) return false;
+    const int capacity = fcntl(writer, F_GETPIPE_SZ);
+    int queued = 0;
+    ioctl(output_, FIONREAD, &queued);
+    bool filled = capacity > 0 && queued == 0;
+    // Whole pages, and the last one filled but for `room`: a write that fits there is taken, and
+    // one larger waits.
+    std::size_t left = filled ? static_cast<std::size_t>(capacity) - room : 0;
+    const std::string filler(page, '.');
+    while (filled && left > 0) {
+        const ssize_t n = ::write(writer, filler.data(), std::min(left, page));
+        if (n <= 0) filled = false;
+        else left -= static_cast<std::size_t>(n);
+    }
+    close(writer);
+    return filled;
+}
+
+bool ConsoleProcess::waitUntilHeldWriting() {
+    if (pid_ <= 0) return false;
+    // The system call the main thread waits in, with its arguments: "1 0x1 ..." is a write to
+    // standard output.
+    const std::string where = "/proc/" + std::to_string(pid_) + "/syscall";
+    return within(patience_, [&] {
+        std::ifstream file(where);
+        std::string call, fd;
+        return file >> call >> fd && call == "1" && fd == "0x1";
+    });
+}
+
+std::optional<int> ConsoleProcess::awaitEndUnread() {
+    if (pid_ <= 0) return std::nullopt;
+    int status = 0;
+    if (!within(patience_, [&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) return std::nullopt;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 }  // namespace tarnwick::testkit

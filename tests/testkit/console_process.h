@@ -52,6 +52,17 @@ public:
     // signal ended it). The lines read meanwhile are in `rest()`.
     int finish();
     const std::vector<std::string>& rest() const { return rest_; }
+
+    // As a reader that stopped reading leaves it: fills the pipe the program writes its output to,
+    // after what was read of it, until `room` bytes are free (less than a page); false when the
+    // pipe could not be reached.
+    bool fillOutputLeaving(std::size_t room);
+    // Until the program's main thread is held in a write to its output, for the patience; false
+    // when it never was.
+    bool waitUntilHeldWriting();
+    // Waits for the program's end without reading what it writes: its exit status, or minus the
+    // signal that ended it; nothing when it did not end within the patience.
+    std::optional<int> awaitEndUnread();
     const std::string& standardError() const { return error_; }
     // The program's process id (-1 when it could not be started).
     pid_t pid() const { return pid_; }

@@ -59,11 +59,12 @@ void report(int fd, const char* what, long number) {
 // The stand-in shell: leads a session whose controlling terminal is the pseudo-terminal, starts
 // the program in it, and reports what becomes of the program until it ends. As a shell with job
 // control, it ignores the keys that signal (they reach it while it has the terminal), takes the
-// terminal's foreground back when the program stops, and does what the test asks of the job:
+// terminal's foreground back when the program stops (only with `jobControl`), and does what the
+// test asks of the job:
 // `f` gives the program the foreground and continues it (fg), `b` continues it where it stands
 // (bg), `k` and a signal's number sends the signal and then a continue, as kill of a job does.
-[[noreturn]] void becomeShell(const char* terminalName, int master, int events, int commands, const char* home,
-                              char* const argv[], char* const envp[]) {
+[[noreturn]] void becomeShell(const char* terminalName, int master, int events, int commands, bool jobControl,
+                              const char* home, char* const argv[], char* const envp[]) {
     close(master);
     setsid();
     const int terminal = open(terminalName, O_RDWR);
@@ -109,7 +110,7 @@ void report(int fd, const char* what, long number) {
         pid_t changed = 0;
         while ((changed = waitpid(program, &status, WNOHANG | WUNTRACED | WCONTINUED)) > 0) {
             if (WIFSTOPPED(status)) {
-                tcsetpgrp(terminal, getpgrp());
+                if (jobControl) tcsetpgrp(terminal, getpgrp());
                 report(events, "stopped", WSTOPSIG(status));
             } else if (WIFCONTINUED(status)) {
                 report(events, "continued", 0);
@@ -138,6 +139,7 @@ TerminalProgram::TerminalProgram(Options options)
     std::map<std::string, std::string> variables{
         {"HOME", options.home.string()}, {"TARNWICK_CONSOLE", "1"}, {"TARNWICK_VIRTUAL_TIME", "1"}};
     if (options.session) variables["TARNWICK_SESSION"] = options.session->string();
+    for (const auto& [key, value] : options.environment) variables[key] = value;
     std::vector<std::string> environment = programEnvironment(variables);
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
@@ -155,8 +157,8 @@ TerminalProgram::TerminalProgram(Options options)
     if (shell_ == 0) {
         close(events[0]);
         close(commands[1]);
-        becomeShell(terminal_.terminalName().c_str(), terminal_.master(), events[1], commands[0], home.c_str(),
-                    argv.data(), envp.data());
+        becomeShell(terminal_.terminalName().c_str(), terminal_.master(), events[1], commands[0], options.jobControl,
+                    home.c_str(), argv.data(), envp.data());
     }
     close(events[1]);
     close(commands[0]);

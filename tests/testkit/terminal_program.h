@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace tarnwick::testkit {
 // process group the terminal's foreground one (so Ctrl-C, Ctrl-\ and Ctrl-Z typed reach it as
 // signals), and its parent, standing in for the shell, reports when it stops, continues and ends.
 // As a shell does, the stand-in takes the terminal's foreground back when the program stops, and
-// gives it back only at fg.
+// gives it back only at fg (unless it is told it has no job control).
 // The test types on the master side, reads what the program draws onto a terminal's screen, and
 // reads the terminal's mode on a descriptor of its own. Every wait gives up after the patience
 // (seconds without news), so a broken program fails the test instead of hanging it; what is left
@@ -33,6 +34,10 @@ public:
         std::optional<std::filesystem::path> session;
         unsigned short columns = 80;
         int patience = kPatience;
+        std::map<std::string, std::string> environment = {};  // more variables, or others in place
+        // False: the stand-in shell has no job control, as a terminal pane that runs the program
+        // itself: a stopped program keeps the terminal's foreground.
+        bool jobControl = true;
     };
     explicit TerminalProgram(Options options);
     ~TerminalProgram();

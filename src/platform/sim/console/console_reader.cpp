@@ -8,6 +8,7 @@
 #include "platform/sim/console/command_words.h"
 #include "platform/sim/console/console.h"
 #include "platform/sim/console/terminal_mode.h"
+#include "support/ending_signals.h"
 
 namespace tarnwick::sim {
 
@@ -75,6 +76,7 @@ bool ConsoleReader::typingEnded(bool ended) {
 }
 
 void ConsoleReader::read() {
+    giveThisThreadASignalStack();
     using Typing = TerminalLineEditor::Typing;
     const int continued = terminal_ ? terminal_->continuedSignal() : -1;
     Typing typing = keystrokes_ ? console_.typing() : Typing::goesOn;

@@ -16,12 +16,15 @@ namespace {
 
 // What the signal handlers know of the one terminal set for line editing. Handlers run on any
 // thread and may call only async-signal-safe functions: tcgetpgrp, getpgrp, tcsetattr, sigaction,
-// pthread_sigmask, raise and write.
+// pthread_sigmask, raise, nanosleep and write.
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the handlers read these atomics");
 std::atomic<int> editedTerminal{-1};
 std::atomic<bool> editing{false};  // the editing mode is wanted (not given back for good)
 std::atomic<bool> inForce{false};  // the terminal has the editing mode now, set by this process
+std::atomic<bool> ended{false};    // an end gave the mode back: nothing sets it again
+std::atomic<int> suspensions{0};   // earlier handlers running that may end the process
+std::atomic<int> takers{0};        // setting the editing mode now, on any thread
 std::atomic<int> continuedWriter{-1};
 std::atomic<int> outputTerminal{-1};
 std::atomic<bool> lineOpen{false};  // the last output left the cursor after text on its row
@@ -31,6 +34,7 @@ termios ownMode{};
 struct sigaction previousStop{}, previousContinue{};
 struct sigaction onStop{};
 bool stopCaught = false;
+bool continueCaught = false;
 
 // Puts the terminal's own mode back if the editing mode is in force, and only then: a process
 // that is not in the terminal's foreground may have to (its run ends while a shell has the
@@ -65,15 +69,37 @@ bool inFront(int fd) {
     return front < 0 ? errno == ENOTTY : front == getpgrp();
 }
 
+// Sets the editing mode, unless an end or an earlier handler that may end the process has given
+// it back meanwhile. Whoever gives the mode back before the process may end waits for the setters
+// (waitForSetters), and a setter that counted itself in sees what they decided: between the two,
+// the mode given back is the last one set, whichever threads the signals reached.
+bool setEditingMode(int fd) {
+    ++takers;
+    bool set = false;
+    if (!ended.load() && suspensions.load() == 0) {
+        inForce = true;
+        set = tcsetattr(fd, TCSANOW, &editingMode) == 0;
+    }
+    --takers;
+    return set;
+}
+
+// Until no other thread is setting the mode, for a second at the most: a setter this very thread
+// interrupted never goes on while its handler runs.
+void waitForSetters() {
+    for (int tries = 0; takers.load() > 0 && tries < 1000; ++tries) {
+        timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 // Sets the editing mode again when the process is in the terminal's foreground. In the
 // background (a shell's bg, or a kill that continues a stopped job so that it can end) the
 // terminal belongs to someone else and keeps its mode until a later continue finds the process
 // in front. False when nothing was set, or the mode was given back for good even while this ran.
 bool takeAgain() {
     const int fd = editedTerminal.load();
-    if (fd < 0 || !editing.load() || !inFront(fd)) return false;
-    tcsetattr(fd, TCSANOW, &editingMode);
-    inForce = true;
+    if (fd < 0 || !editing.load() || !inFront(fd) || !setEditingMode(fd)) return false;
     if (editing.load()) return true;
     giveBack();
     return false;
@@ -109,15 +135,35 @@ void continuing(int) {
     errno = savedErrno;
 }
 
-// Before a signal ends the process where it stands: the terminal's own mode back, and what the
-// shell prints of the end ("Quit") on a line of its own, not after what was typed.
-void beforeEnding() {
+// Before a signal may end the process where it stands: the terminal's own mode back. For an end
+// for good, for ever, and what the shell prints of the end ("Quit") on a line of its own, not
+// after what was typed. For an earlier handler's signal, until that handler returns.
+void beforeEnding(bool forGood) {
+    if (forGood) {
+        ended = true;
+        editing = false;
+    } else {
+        ++suspensions;
+    }
+    waitForSetters();
     giveBack();
+    if (!forGood) return;
     if (const int output = outputTerminal.load(); output >= 0 && lineOpen.exchange(false)) {
         const TtouHeld held;
         [[maybe_unused]] const auto written = write(output, "\r\n", 2);
     }
 }
+
+// The earlier handler returned: the process goes on, in the editing mode once no other such
+// handler runs.
+void afterReturn() {
+    int running = suspensions.load();
+    while (running > 0 && !suspensions.compare_exchange_weak(running, running - 1)) {
+    }
+    if (running == 1) takeAgain();
+}
+
+constexpr EndingHook kGiveTheTerminalBack{beforeEnding, afterReturn};
 
 // The pipe a continue is told through, made once and kept open for the rest of the process: a
 // continue handler on another thread may hold the writing end's number at any moment, and a
@@ -137,59 +183,75 @@ int continuedReader() {
     return reader;
 }
 
-bool ignored(const struct sigaction& action) {
-    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+// The signals that may end the process, but the processor's faults (which cannot wait): held
+// while a continue or a stop sets the mode, so that an end on the same thread never finds it
+// half set and waits for it.
+sigset_t endingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : EndingSignals::all())
+        if (signal != SIGSEGV && signal != SIGBUS && signal != SIGFPE && signal != SIGILL) sigaddset(&held, signal);
+    return held;
 }
 
 void catchSignals() {
     struct sigaction onContinue{};
     onContinue.sa_handler = continuing;
     onContinue.sa_flags = SA_RESTART;
-    sigemptyset(&onContinue.sa_mask);
-    sigaction(SIGCONT, &onContinue, &previousContinue);
+    onContinue.sa_mask = endingSignalsHeld();
+    continueCaught = sigaction(SIGCONT, &onContinue, &previousContinue) == 0;
 
     // A stop the process was started ignoring (no job control) stays ignored.
     sigaction(SIGTSTP, nullptr, &previousStop);
-    stopCaught = !ignored(previousStop);
+    stopCaught = !isIgnored(previousStop);
     if (stopCaught) {
         onStop.sa_handler = stopping;
         onStop.sa_flags = SA_RESTART;
-        sigemptyset(&onStop.sa_mask);
+        onStop.sa_mask = endingSignalsHeld();
         sigaction(SIGTSTP, &onStop, nullptr);
     }
 }
 
 void releaseSignals() {
     if (std::exchange(stopCaught, false)) sigaction(SIGTSTP, &previousStop, nullptr);
-    sigaction(SIGCONT, &previousContinue, nullptr);
+    if (std::exchange(continueCaught, false)) sigaction(SIGCONT, &previousContinue, nullptr);
 }
 
 }  // namespace
 
-TerminalMode::TerminalMode(int continued) : continued_(continued), endingSignals_(beforeEnding) {}
+TerminalMode::TerminalMode(int continued) : continued_(continued), endingSignals_(&kGiveTheTerminalBack) {}
 
 std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     termios saved{};
-    if (editedTerminal.load() >= 0 || !isatty(fd) || tcgetattr(fd, &saved) != 0) return nullptr;
+    int unset = -1;
+    if (!isatty(fd) || tcgetattr(fd, &saved) != 0 || !editedTerminal.compare_exchange_strong(unset, -2))
+        return nullptr;
+    // The catch first, so that a signal that ends the process finds the hook in place however soon
+    // after the mode is set it comes.
+    std::unique_ptr<TerminalMode> mode;
+    try {
+        mode.reset(new TerminalMode(continuedReader()));
+    } catch (...) {
+        editedTerminal = -1;
+        throw;
+    }
     termios edited = saved;
     // No line of the terminal's own, no echo, and no Ctrl-V or Ctrl-O of its own either.
     edited.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
     edited.c_cc[VMIN] = 1;
     edited.c_cc[VTIME] = 0;
-    // Now, not after the output drains: what was typed before stays to be read.
-    if (tcsetattr(fd, TCSANOW, &edited) != 0) return nullptr;
-    const int continued = continuedReader();
     editingMode = edited;
     ownMode = saved;
     outputTerminal = output;
     lineOpen = false;
-    editedTerminal = fd;
-    inForce = true;
+    ended = false;
     editing = true;
+    editedTerminal = fd;
+    // Now, not after the output drains: what was typed before stays to be read.
+    if (!setEditingMode(fd)) return nullptr;
     catchSignals();
-    return std::unique_ptr<TerminalMode>(new TerminalMode(continued));
+    return mode;
 }
-
 TerminalMode::~TerminalMode() {
     restore();
     releaseSignals();

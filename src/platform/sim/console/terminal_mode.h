@@ -23,7 +23,11 @@ namespace tarnwick::sim {
 // process where it stands (Ctrl-\, a kill, a timer, an abort, a crash, a stack that overflowed)
 // gives it back first, then ends the process as that signal does (EndingSignals), after ending
 // the line the output left open (told by `wrote`), so that what the shell prints of the end
-// starts a line of its own. A signal the process was started ignoring stays ignored.
+// starts a line of its own; once an end has given the mode back, nothing sets it again, not even
+// a continue that comes with it. A signal that a handler had before the program (a profiler's
+// timer) gives the mode back while that handler runs, which may end the process, and takes it
+// again when it returns. The catch is in place before the editing mode is first set. A signal the
+// process was started ignoring stays ignored.
 class TerminalMode {
 public:
     // Nothing when `fd` is no terminal or its mode cannot be changed. `output` is where the

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::testkit {
+
+// The signals whose default action ends a process, as the kernel has it: each is raised in a
+// child of the test's with its default action, and those that end the child are the list.
+// SIGKILL, which no program can catch, is left out. Worked out once per test program.
+const std::vector<int>& signalsThatEndAProcess();
+
+// The signals a fault of the processor comes as; a sanitizer reports them itself, with a status
+// of its own, when one is sent.
+bool isProcessorFault(int signal);
+
+// A deadline for a child of the test's that nothing in it can catch, ignore or put off: the
+// process is killed (SIGKILL) once `seconds` have passed, so that a child that hangs fails its
+// test instead of hanging it.
+void killThisProcessAfter(int seconds);
+
+// The variables that load handlers of someone else's into the built program before it starts, as
+// a profiler or a preloaded library would be: SIGUSR1 is taken and let go; with `ticks`, a
+// profiling timer ticks every millisecond of the program's time (SIGPROF, taken and let go), and
+// the program's end writes how many ticks came into that file.
+std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks = {});
+
+}  // namespace tarnwick::testkit
