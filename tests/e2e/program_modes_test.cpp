@@ -37,6 +37,25 @@ TEST(ProgramModesTest, AScriptedAnswerNamingNoButtonIsAnInvalidSessionFileNotACr
     EXPECT_FALSE(std::filesystem::exists(home / "Machine/Applications/Tarnwick.app"));
 }
 
+// Two displays under one id would leave one of them out of every lookup: the program refuses the
+// file before the console is ready, as any file it cannot take.
+TEST(ProgramModesTest, ASessionFileGivingADisplayIdTwiceEndsTheProgramAtStart) {
+    testkit::TempFolder home;
+    const auto session = home / "session.json";
+    files::writeAtomically(session, R"({"displays": [
+      {"id": 1, "bounds": [0, 0, 1512, 982], "spaces": [{"id64": 1}]},
+      {"id": 1, "bounds": [1512, 0, 2560, 1440], "spaces": [{"id64": 2}]}]})");
+    testkit::RunOptions commands;
+    commands.input = "switch 2\nquit\n";
+    auto result = testkit::runTarnwick({}, {{"HOME", home.path().string()}, {"TARNWICK_SESSION", session.string()},
+                                            {"TARNWICK_CONSOLE", "1"}, {"TARNWICK_VIRTUAL_TIME", "1"}},
+                                       commands);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardError,
+              "The session file is not valid: displays[1].id gives the display id 1 that displays[0].id gives too.\n");
+    EXPECT_EQ(result.standardOutput, "");
+}
+
 const std::string kMissionControlOpen = std::string(TARNWICK_SOURCE_DIR) + "/sessions/mission-control-open.json";
 
 TEST(ProgramModesTest, TheOrderOfTheChecksThroughTheProgram) {

@@ -415,6 +415,23 @@ TEST_F(ConsoleCommandsTest, ExtraWordsAndNumbersPastEveryRangeAreRefusedAlikeByE
     EXPECT_EQ(console.quits, 0);
 }
 
+// Of several wrong fields, display add names the first as typed: id, x, y, width, height, then
+// the number of desktops.
+TEST_F(ConsoleCommandsTest, DisplayAddNamesTheFirstWrongFieldInTheOrderTyped) {
+    const std::vector<std::pair<std::string, std::string>> lines{
+        {"display add 0 x y 0 0 \"Z\" 0", "The display id must be from 1 to 4294967295, not 0."},
+        {"display add 1 x y 0 0 \"Z\" 0", "There is already a display 1; choose another id."},
+        {"display add 9 x y 0 0 \"Z\" 0", "\"x\" is no number; x is a number from -1000000 to 1000000."},
+        {"display add 9 0 2e6 0 0 \"Z\" 0", "y must be from -1000000 to 1000000, not 2e6."},
+        {"display add 9 0 0 0 0 \"Z\" 1", "The width must be from 1 to 1000000, not 0."},
+        {"display add 9 0 0 100 0 \"Z\" 0", "The height must be from 1 to 1000000, not 0."},
+        {"display add 9 0 0 100 100 \"Z\" 0", "The number of desktops must be from 1 to 16, not 0."},
+    };
+    const Lines before = console.screen();
+    for (const auto& [line, sentence] : lines) EXPECT_EQ(console.type(line), Lines{"error: " + sentence}) << line;
+    EXPECT_EQ(console.screen(), before);
+}
+
 TEST_F(ConsoleCommandsTest, HelpListsEveryCommandAndQuitLogsOutWithoutAnAnswer) {
     const Lines help = console.type("help");
     ASSERT_EQ(help.back(), "ok");

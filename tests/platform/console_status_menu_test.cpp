@@ -13,6 +13,7 @@
 #include "platform/events.h"
 #include "platform/sim/ui/sim_events.h"
 #include "platform/sim/ui/sim_menus.h"
+#include "platform/sim/ui/sim_status_bar.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/status_item.h"
 #include "platform/ui/tracking_area.h"
@@ -275,6 +276,37 @@ TEST_F(ConsoleStatusMenuTest, AStatusItemWithoutAShownButtonIsNotThere) {
     EXPECT_EQ(console->type("click status-item").back(),
               "error: There is no status item in the menu bar; screen shows what is there.");
     EXPECT_TRUE(clicks.empty());
+}
+
+// With every display unplugged there is no menu bar: the item's window stays where the last one
+// had it, on no screen, and nothing that points at it or opens its menu gets through.
+TEST_F(ConsoleStatusMenuTest, AStatusItemOnNoScreenTakesNoPointerAndOpensNoMenu) {
+    makeStatusItem();
+    console->typeAll({"display remove 1", "display remove 2"});
+    const std::string noDisplay =
+        "error: No display is plugged in, so there is no menu bar and the status item is on no screen; display add "
+        "plugs one in.";
+    for (const char* line : {"click status-item", "click status-item option", "double-click status-item",
+                             "hover status-item", "unhover"})
+        EXPECT_EQ(console->type(line), Lines{noDisplay}) << line;
+    EXPECT_EQ(console->type("wait 1"), Lines{"ok"});
+    EXPECT_EQ(console->type("menu \"Quit Tarnwick\""),
+              Lines{"error: No menu is open, and the status item that opens one is on no screen while no display is "
+                    "plugged in; display add plugs one in."});
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(pointer.heard.empty());
+
+    // A display plugged in brings the menu bar back, and the item takes clicks again.
+    console->type("display add 3 0 0 1512 982 \"Back\" 1");
+    EXPECT_EQ(console->type("click status-item").back(), "ok");
+    EXPECT_EQ(clicks, Lines{"1"});
+    console->type("keys escape");
+
+    // Moved by the system off every screen, it is out of reach as well.
+    env.session.statusBar().moveWindow(*item, Point{-5000, -5000});
+    EXPECT_EQ(console->type("click status-item").back(),
+              "error: The status item lies on no screen, where no one can point at it; screen shows where it is.");
+    EXPECT_EQ(clicks, Lines{"1"});
 }
 
 }  // namespace

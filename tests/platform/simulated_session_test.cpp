@@ -1,6 +1,8 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,53 @@ TEST(SimulatedSessionTest, MalformedSessionFilesAreRefusedWithASentence) {
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "The session file is not valid JSON.");
     }
+}
+
+// Each display, desktop, window and application is given once, whichever sections give it, and
+// a list of them names each once: a second one is refused naming both places, never read with
+// one of the two winning.
+TEST(SimulatedSessionTest, AnIdGivenTwiceIsRefusedNamingBothPlaces) {
+    const std::string apps = R"("applications": [{"pid": 10, "bundleID": "com.example.a"}, {"pid": 11}])";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10]}, {"id": 1, "bounds": [10, 0, 10, 10]}]})",
+         "displays[1].id gives the display id 1 that displays[0].id gives too"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3}]},
+                          {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4}, {"id64": 3}]}]})",
+         "displays[1].spaces[1].id64 gives the desktop id64 3 that displays[0].spaces[0].id64 gives too"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": "U"}]},
+                          {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": "U"}]}]})",
+         "displays[1].spaces[0].uuid gives the desktop UUID \u201CU\u201D that displays[0].spaces[0].uuid gives too"},
+        {R"({"screenOrder": [2, 1, 2]})", "screenOrder[2] gives the display id 2 that screenOrder[0] gives too"},
+        {R"({"capture": {"extraSpacesBars": [1, 1]}})",
+         "capture.extraSpacesBars[1] gives the display id 1 that capture.extraSpacesBars[0] gives too"},
+        {R"({"capture": {"screenshotErrors": {"1": "a", "01": "b"}}})",
+         "capture.screenshotErrors.1 gives the display id 1 that capture.screenshotErrors.01 gives too"},
+        {R"({"windows": [{"id": 7, "pid": 10}, {"id": 8, "pid": 10}, {"id": 7, "pid": 11}]})",
+         "windows[2].id gives the window id 7 that windows[0].id gives too"},
+        {R"({"windows": [{"id": 7, "pid": 10, "spaces": [3, 4, 3]}]})",
+         "windows[0].spaces[2] gives the desktop id64 3 that windows[0].spaces[0] gives too"},
+        {R"({"navigation": {"windowsRefusingRaise": [7, 7]}})",
+         "navigation.windowsRefusingRaise[1] gives the window id 7 that navigation.windowsRefusingRaise[0] gives too"},
+        {"{" + apps.substr(0, apps.size() - 1) + R"(, {"pid": 10}]})",
+         "applications[2].pid gives the application pid 10 that applications[0].pid gives too"},
+        {"{" + apps + R"(, "accessibility": {"trees": [{"pid": 10, "root": {}}, {"bundleID": "com.example.a", "root": {}}]}})",
+         "accessibility.trees[1] gives the application pid 10 that accessibility.trees[0] gives too"},
+    };
+    for (const auto& [json, sentence] : cases) {
+        TestEnvironment env;
+        EXPECT_EQ(refusal(env, json), "The session file is not valid: " + sentence + ".") << json;
+    }
+
+    // An empty UUID is none: any number of desktops may lack one. Windows share their
+    // application's pid, and decoys a display, as references, not a second of either.
+    TestEnvironment env;
+    EXPECT_EQ(refusal(env, "{" + apps + R"(, "displays": [
+        {"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": ""}, {"id64": 5, "uuid": ""}]},
+        {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": ""}]}],
+      "windows": [{"id": 7, "pid": 10, "spaces": [3]}, {"id": 8, "pid": 10, "spaces": [3]}],
+      "capture": {"decoys": [{"display": 1, "text": "a"}, {"display": 1, "text": "b"}]}})"),
+              "accepted");
+    EXPECT_EQ(env.session.displays.size(), 2u);
 }
 
 TEST(SimulatedSessionTest, DisplayGeometryBeyondAnyScreenIsRefused) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sim/sim_accessibility.h"
+#include "platform/sim/session_file_given_once.h"
 #include "platform/sim/session_file_reading.h"
 #include "platform/sim/simulated_session.h"
 #include "support/error.h"
@@ -239,9 +240,14 @@ SimWindow parseWindow(const Value& value, const std::string& where) {
     if (auto v = member(object, "bounds")) window.bounds = rect(*v, where + ".bounds");
     if (auto v = member(object, "alpha")) window.alpha = number(*v, where + ".alpha");
     if (auto v = member(object, "minimized")) window.minimized = boolean(*v, where + ".minimized");
-    if (auto v = member(object, "spaces"))
-        for (const auto& space : session_file::array(*v, where + ".spaces"))
-            window.spaces.push_back(integer<std::uint64_t>(space, where + ".spaces"));
+    if (auto v = member(object, "spaces")) {
+        const Array& list = session_file::array(*v, where + ".spaces");
+        GivenOnce<std::uint64_t> desktops("the desktop id64");
+        for (size_t i = 0; i < list.size(); ++i) {
+            window.spaces.push_back(integer<std::uint64_t>(list[i], where + ".spaces"));
+            desktops.give(window.spaces.back(), where + ".spaces[" + std::to_string(i) + "]");
+        }
+    }
     return window;
 }
 
@@ -270,25 +276,52 @@ void SimulatedSession::load(std::string_view sessionJson, const std::filesystem:
     if (auto list = member(root, "displays")) {
         displays.clear();
         const Array& items = session_file::array(*list, "\"displays\"");
-        for (size_t i = 0; i < items.size(); ++i)
-            displays.push_back(parseDisplay(items[i], "displays[" + std::to_string(i) + "]"));
+        // A desktop's id64 and UUID name it among every display's desktops, not only its own.
+        GivenOnce<std::uint32_t> displayIDs("the display id");
+        GivenOnce<std::uint64_t> desktopIDs("the desktop id64");
+        GivenOnce<std::string> desktopUUIDs("the desktop UUID");
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string where = "displays[" + std::to_string(i) + "]";
+            displays.push_back(parseDisplay(items[i], where));
+            displayIDs.give(displays.back().id, where + ".id");
+            const auto& spaces = displays.back().spaces;
+            for (size_t j = 0; j < spaces.size(); ++j) {
+                const std::string space = where + ".spaces[" + std::to_string(j) + "]";
+                desktopIDs.give(spaces[j].id64, space + ".id64");
+                // An empty UUID is none at all, which any number of desktops may lack.
+                if (!spaces[j].uuid.empty())
+                    desktopUUIDs.give(spaces[j].uuid, space + ".uuid", "\u201C" + spaces[j].uuid + "\u201D");
+            }
+        }
     }
     if (auto list = member(root, "screenOrder")) {
         screenOrder.clear();
-        for (const auto& id : session_file::array(*list, "\"screenOrder\""))
-            screenOrder.push_back(integer<std::uint32_t>(id, "screenOrder"));
+        const Array& items = session_file::array(*list, "\"screenOrder\"");
+        GivenOnce<std::uint32_t> ordered("the display id");
+        for (size_t i = 0; i < items.size(); ++i) {
+            screenOrder.push_back(integer<std::uint32_t>(items[i], "screenOrder"));
+            ordered.give(screenOrder.back(), "screenOrder[" + std::to_string(i) + "]");
+        }
     }
     if (auto list = member(root, "applications")) {
         applications.clear();
         const Array& items = session_file::array(*list, "\"applications\"");
-        for (size_t i = 0; i < items.size(); ++i)
-            applications.push_back(parseApplication(items[i], "applications[" + std::to_string(i) + "]"));
+        GivenOnce<std::int32_t> pids("the application pid");
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string where = "applications[" + std::to_string(i) + "]";
+            applications.push_back(parseApplication(items[i], where));
+            pids.give(applications.back().pid, where + ".pid");
+        }
     }
     if (auto list = member(root, "windows")) {
         windows.clear();
         const Array& items = session_file::array(*list, "\"windows\"");
-        for (size_t i = 0; i < items.size(); ++i)
-            windows.push_back(parseWindow(items[i], "windows[" + std::to_string(i) + "]"));
+        GivenOnce<std::uint32_t> windowIDs("the window id");
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string where = "windows[" + std::to_string(i) + "]";
+            windows.push_back(parseWindow(items[i], where));
+            windowIDs.give(windows.back().id, where + ".id");
+        }
     }
     if (auto v = member(root, "frontmost")) frontmostPID = integer<std::int32_t>(*v, "frontmost");
     if (auto mc = member(root, "missionControl")) {
@@ -326,6 +359,8 @@ void SimulatedSession::load(std::string_view sessionJson, const std::filesystem:
         const Dictionary& object = session_file::object(*ax, "\"accessibility\"");
         if (auto trees = member(object, "trees")) {
             const Array& items = session_file::array(*trees, "accessibility.trees");
+            // A process has one tree: a second would replace the first without a word.
+            GivenOnce<std::int32_t> treePIDs("the application pid");
             for (size_t i = 0; i < items.size(); ++i) {
                 const std::string where = "accessibility.trees[" + std::to_string(i) + "]";
                 const Dictionary& tree = session_file::object(items[i], where);
@@ -339,6 +374,7 @@ void SimulatedSession::load(std::string_view sessionJson, const std::filesystem:
                 } else {
                     fail(where, "needs \"pid\" or \"bundleID\"");
                 }
+                treePIDs.give(pid, where);
                 auto root = member(tree, "root");
                 if (!root) fail(where, "needs \"root\"");
                 TreeBuilder builder{*this, pid, {}, {}, {}};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/sim/session_file_given_once.h"
 #include "platform/sim/session_file_reading.h"
 #include "platform/sim/simulated_session.h"
 #include "support/error.h"
@@ -23,9 +24,12 @@ void SimulatedSession::loadNavigationSection(const Dictionary& root) {
     if (auto v = member(nav, "closeDelay")) navigation.closeDelay = delay(*v, "navigation.closeDelay");
     if (auto v = member(nav, "windowsRefusingRaise")) {
         navigation.windowsRefusingRaise.clear();
-        for (const auto& id : array(*v, "navigation.windowsRefusingRaise")) {
-            auto windowID = id.toUInt32();
-            if (!id.isNumber() || !windowID) fail("navigation.windowsRefusingRaise", "must list window ids");
+        const Array& ids = array(*v, "navigation.windowsRefusingRaise");
+        GivenOnce<std::uint32_t> listed("the window id");
+        for (size_t i = 0; i < ids.size(); ++i) {
+            auto windowID = ids[i].toUInt32();
+            if (!ids[i].isNumber() || !windowID) fail("navigation.windowsRefusingRaise", "must list window ids");
+            listed.give(*windowID, "navigation.windowsRefusingRaise[" + std::to_string(i) + "]");
             navigation.windowsRefusingRaise.insert(*windowID);
         }
     }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/sim/session_file_given_once.h"
 #include "platform/sim/session_file_reading.h"
 #include "platform/sim/simulated_session.h"
 
@@ -21,6 +22,13 @@ std::uint32_t numberKey(const std::string& key, const std::string& where) {
     fail(where, "must be keyed by a whole number");
 }
 
+// A display id as an object's key: "1" and "01" are one display, given once.
+std::uint32_t displayKey(const std::string& key, const std::string& where, GivenOnce<std::uint32_t>& given) {
+    const std::uint32_t id = numberKey(key, where);
+    given.give(id, where);
+    return id;
+}
+
 Rect frame(const Value& value, const std::string& where) {
     const Array& a = array(value, where);
     if (a.size() != 4) fail(where, "must list x, y, width and height");
@@ -37,24 +45,33 @@ void loadCapture(SimCaptureFaults& faults, const Dictionary& section) {
     if (auto v = member(section, "listingLatency")) faults.listingLatency = delay(*v, "capture.listingLatency");
     if (auto v = member(section, "listingError")) faults.listingError = text(*v, "capture.listingError");
     if (auto v = member(section, "screenshotLatency")) faults.screenshotLatency = delay(*v, "capture.screenshotLatency");
-    if (auto v = member(section, "screenshotLatencyByDisplay"))
+    if (auto v = member(section, "screenshotLatencyByDisplay")) {
+        GivenOnce<std::uint32_t> displays("the display id");
         for (const auto& [key, item] : object(*v, "capture.screenshotLatencyByDisplay")) {
             const std::string where = "capture.screenshotLatencyByDisplay." + key;
-            faults.screenshotLatencyByDisplay[numberKey(key, where)] = delay(item, where);
+            faults.screenshotLatencyByDisplay[displayKey(key, where, displays)] = delay(item, where);
         }
-    if (auto v = member(section, "screenshotErrors"))
+    }
+    if (auto v = member(section, "screenshotErrors")) {
+        GivenOnce<std::uint32_t> displays("the display id");
         for (const auto& [key, item] : object(*v, "capture.screenshotErrors")) {
             const std::string where = "capture.screenshotErrors." + key;
-            faults.screenshotErrorByDisplay[numberKey(key, where)] = text(item, where);
+            faults.screenshotErrorByDisplay[displayKey(key, where, displays)] = text(item, where);
         }
+    }
     if (auto v = member(section, "screenshotErrorOnRequest"))
         for (const auto& [key, item] : object(*v, "capture.screenshotErrorOnRequest")) {
             const std::string where = "capture.screenshotErrorOnRequest." + key;
             faults.screenshotErrorByCall[static_cast<int>(numberKey(key, where))] = text(item, where);
         }
-    if (auto v = member(section, "extraSpacesBars"))
-        for (const auto& id : array(*v, "capture.extraSpacesBars"))
-            faults.extraSpacesBars.push_back(unsigned32(id, "capture.extraSpacesBars"));
+    if (auto v = member(section, "extraSpacesBars")) {
+        const Array& ids = array(*v, "capture.extraSpacesBars");
+        GivenOnce<std::uint32_t> displays("the display id");
+        for (size_t i = 0; i < ids.size(); ++i) {
+            faults.extraSpacesBars.push_back(unsigned32(ids[i], "capture.extraSpacesBars"));
+            displays.give(faults.extraSpacesBars.back(), "capture.extraSpacesBars[" + std::to_string(i) + "]");
+        }
+    }
     if (auto v = member(section, "barsOutsideDisplays")) {
         const Array& items = array(*v, "capture.barsOutsideDisplays");
         for (size_t i = 0; i < items.size(); ++i)
@@ -88,11 +105,13 @@ void loadCapture(SimCaptureFaults& faults, const Dictionary& section) {
 void loadRecognition(SimRecognitionFaults& faults, const Dictionary& section) {
     if (auto v = member(section, "latency")) faults.latency = seconds(*v, "recognition.latency");
     if (auto v = member(section, "error")) faults.error = text(*v, "recognition.error");
-    if (auto v = member(section, "errors"))
+    if (auto v = member(section, "errors")) {
+        GivenOnce<std::uint32_t> displays("the display id");
         for (const auto& [key, item] : object(*v, "recognition.errors")) {
             const std::string where = "recognition.errors." + key;
-            faults.errorByDisplay[numberKey(key, where)] = text(item, where);
+            faults.errorByDisplay[displayKey(key, where, displays)] = text(item, where);
         }
+    }
     if (auto v = member(section, "confidence")) {
         if (v->isNumber()) {
             faults.confidence = confidence(*v, "recognition.confidence");

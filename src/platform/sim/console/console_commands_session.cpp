@@ -108,8 +108,13 @@ void display(CommandContext& context) {
     SimDisplay added;
     added.id = static_cast<std::uint32_t>(integerArgument(a[1], "The display id", 1, 0xFFFFFFFF));
     if (session.display(added.id)) throw Error("There is already a display " + a[1] + "; choose another id.");
-    added.bounds = Rect(numberArgument(a[2], "x", -1000000, 1000000), numberArgument(a[3], "y", -1000000, 1000000),
-                        numberArgument(a[4], "The width", 1, 1000000), numberArgument(a[5], "The height", 1, 1000000));
+    // One statement each, so the fields are checked in the order they are typed and the first
+    // wrong one is named (a function's arguments are read in no set order).
+    const double x = numberArgument(a[2], "x", -1000000, 1000000);
+    const double y = numberArgument(a[3], "y", -1000000, 1000000);
+    const double width = numberArgument(a[4], "The width", 1, 1000000);
+    const double height = numberArgument(a[5], "The height", 1, 1000000);
+    added.bounds = Rect(x, y, width, height);
     added.name = a[6];
     const auto desktops = integerArgument(a[7], "The number of desktops", 1, 16);
     added.uuid = madeUUID(0xD15B1A00u, added.id);

@@ -29,6 +29,13 @@ const ConsoleCommand& command(const char* name) { return *findConsoleCommand(nam
 ui::StatusItem& statusItem(CommandContext& context) {
     ui::StatusItem* item = shownStatusItem(context.session);
     if (!item) throw Error("There is no status item in the menu bar; screen shows what is there.");
+    // With no display there is no menu bar: the item's window stays where the last one had it, on
+    // no screen, where no one can point at it.
+    if (ui::screens().empty())
+        throw Error("No display is plugged in, so there is no menu bar and the status item is on no screen; "
+                    "display add plugs one in.");
+    if (!ui::screenContaining(*context.session.statusBar().buttonFrame(*item)))
+        throw Error("The status item lies on no screen, where no one can point at it; screen shows where it is.");
     return *item;
 }
 
@@ -88,6 +95,9 @@ std::string noOpenMenu(CommandContext& context) {
     const auto& clicked = context.console.lastStatusItemClick;
     const double interval = context.session.events().doubleClickInterval();
     const double since = clicked ? context.session.loop().uptime() - *clicked : interval;
+    if (ui::screens().empty())
+        return "No menu is open, and the status item that opens one is on no screen while no display is plugged in; "
+               "display add plugs one in.";
     if (since < interval)
         return "No menu is open yet: the status menu opens " + formatNumber(interval) +
                " s after a click on the status item (the double-click interval), in case a second click follows; "
