@@ -281,7 +281,9 @@ TEST_F(ConsoleCommandsTest, ControlsOfAWindowsTreeByIdentifierOrTitle) {
     over.orderOut();
     console.type("wait 0");
 
-    // The window's buttons.
+    // The window's buttons. A size wrong twice names the width, typed first.
+    EXPECT_EQ(console.type("resize \"Desktop Names\" 0 0"),
+              Lines{"error: The width must be from 1 to 100000, not 0."});
     EXPECT_EQ(console.type("resize \"Desktop Names\" 400 250"),
               (Lines{"@1000.000 moved window 600000 \"Desktop Names\" to 200 482 400 250", "ok"}));
     EXPECT_EQ(console.type("miniaturize \"Desktop Names\""),

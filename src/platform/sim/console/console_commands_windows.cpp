@@ -72,8 +72,11 @@ void optionDoubleClickLabel(CommandContext& context) {
 // ---- windows
 
 Rect parsedSize(const CommandContext& context, std::size_t at) {
-    return Rect(0, 0, numberArgument(context.arguments[at], "The width", 1, 100000),
-                numberArgument(context.arguments[at + 1], "The height", 1, 100000));
+    // One statement each, so the width is checked first, as typed (a function's arguments are
+    // read in no set order).
+    const double width = numberArgument(context.arguments[at], "The width", 1, 100000);
+    const double height = numberArgument(context.arguments[at + 1], "The height", 1, 100000);
+    return Rect(0, 0, width, height);
 }
 
 // As a drag stops at the window's minimum size and at the edges of the display that holds it, a
