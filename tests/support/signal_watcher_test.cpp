@@ -29,19 +29,30 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// The watcher's thread, like every thread the program starts, has an alternate signal stack, so
+// that a signal that ends the process finds room there whatever became of the stack.
+bool onAnAlternateStack() {
+    stack_t current{};
+    return sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE);
+}
+
 TEST_F(SignalWatcherTest, ASignalOnlyWakesTheMainLoopAndTheProgramEndsItsOwnWay) {
     EXPECT_EXIT(
         {
             SystemClock clock;
             RunLoop loop(clock);
             bool terminated = false;
-            SignalWatcher watcher(loop, [&] {
-                terminated = true;
-                loop.stop();
-            });
+            std::promise<bool> watcherHasAStack;
+            SignalWatcher watcher(
+                loop,
+                [&] {
+                    terminated = true;
+                    loop.stop();
+                },
+                [&] { watcherHasAStack.set_value(onAnAlternateStack()); });
             kill(getpid(), SIGTERM);
             loop.run();
-            std::exit(terminated ? 7 : 8);
+            std::exit(!terminated ? 8 : watcherHasAStack.get_future().get() ? 7 : 9);
         },
         ::testing::ExitedWithCode(7), "");
 }
