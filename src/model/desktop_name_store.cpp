@@ -182,8 +182,6 @@ DesktopNameStore::Names DesktopNameStore::names() const {
     return visible;
 }
 
-void DesktopNameStore::setNames(Names names) { entries_ = std::move(names); }
-
 void DesktopNameStore::refuseForTheLoadError() const {
     // The writer says what is there, as it would refuse it, by looking only: whatever took the
     // item's place since the load, nothing is written over it.

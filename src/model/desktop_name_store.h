@@ -26,7 +26,6 @@ public:
 
     // Desktop UUID to name. A stored name that is blank counts as no name.
     Names names() const;
-    void setNames(Names names);
 
     const std::filesystem::path& file() const { return fileURL_; }
 
@@ -35,7 +34,6 @@ public:
     // Why, with a load error, as the end of a sentence that names the file: "it is a folder, not
     // a regular file", "you may not read it", "its version is 2, and Tarnwick reads only version 1".
     const std::string& loadReason() const { return loadReason_; }
-    void setLoadError(std::exception_ptr error) { loadError_ = std::move(error); }
 
     // Stores the trimmed name for the desktop, or removes it when the name is blank, and saves
     // the file with every change still pending. Throws the load error, DesktopCatalogUnavailable
