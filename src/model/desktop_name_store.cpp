@@ -182,8 +182,6 @@ DesktopNameStore::Names DesktopNameStore::names() const {
     return visible;
 }
 
-void DesktopNameStore::setNames(Names names) { entries_ = std::move(names); }
-
 void DesktopNameStore::refuseForTheLoadError() const {
     // The writer says what is there, as it would refuse it, by looking only: whatever took the
     // item's place since the load, nothing is written over it.
@@ -195,9 +193,20 @@ void DesktopNameStore::refuseForTheLoadError() const {
 void DesktopNameStore::set(const std::string& name, const std::string& uuid) {
     const auto key = uuid::canonical(uuid);
     const std::string value = text::trimmed(name);
+    // Text that is not valid UTF-8 would produce a file that can no longer be read, which would
+    // lock every later change out: it is refused, and kept from what is pending, or every later
+    // save would fail with it.
+    const bool fileCanHoldIt = key && readableDocument({{*key, value}});
+    if (key) {
+        // The field's latest text decides: a name the person replaced is never written, even
+        // where the text that replaced it cannot be.
+        pending_.erase(*key);
+        unwritable_.erase(*key);
+        if (!fileCanHoldIt) unwritable_.emplace(*key, value);
+    }
     if (loadError_) {
         // Never written, but kept, so that the end of the run can say which names were not saved.
-        if (key && readableDocument({{*key, value}})) {
+        if (fileCanHoldIt) {
             Names changes = pending_;
             changes[*key] = value;
             pending_ = changesToTheFile(changes);
@@ -205,6 +214,7 @@ void DesktopNameStore::set(const std::string& name, const std::string& uuid) {
         refuseForTheLoadError();
     }
     if (!key) throw DesktopCatalogUnavailable(kNoSuchDesktop);
+    if (!fileCanHoldIt) throw file_error::make(file_error::kFileWriteUnknown, fileURL_.filename().string());
     Names changes = pending_;
     changes[*key] = value;
     save(std::move(changes));
@@ -239,12 +249,10 @@ void DesktopNameStore::save(Names changes) {
         return;
     }
 
-    const std::string fileName = fileURL_.filename().string();
-    // Text that is not valid UTF-8 would produce a file that can no longer be read, which would
-    // lock every later change out; refuse it instead of writing it, and keep it from what is
-    // pending, or every later save would fail with it.
+    // Every change was looked at as it was asked (set()); a file that would not read back is
+    // still never written.
     const auto bytes = readableDocument(updated);
-    if (!bytes) throw file_error::make(file_error::kFileWriteUnknown, fileName);
+    if (!bytes) throw file_error::make(file_error::kFileWriteUnknown, fileURL_.filename().string());
     try {
         if (!fileURL_.parent_path().empty()) files::createDirectories(fileURL_.parent_path());
         files::writeAtomically(fileURL_, *bytes);

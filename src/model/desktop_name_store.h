@@ -26,7 +26,6 @@ public:
 
     // Desktop UUID to name. A stored name that is blank counts as no name.
     Names names() const;
-    void setNames(Names names);
 
     const std::filesystem::path& file() const { return fileURL_; }
 
@@ -35,20 +34,24 @@ public:
     // Why, with a load error, as the end of a sentence that names the file: "it is a folder, not
     // a regular file", "you may not read it", "its version is 2, and Tarnwick reads only version 1".
     const std::string& loadReason() const { return loadReason_; }
-    void setLoadError(std::exception_ptr error) { loadError_ = std::move(error); }
 
     // Stores the trimmed name for the desktop, or removes it when the name is blank, and saves
     // the file with every change still pending. Throws the load error, DesktopCatalogUnavailable
     // for an id that is not a UUID, or the file system's error; files::WrittenAmiss when the file
     // was written where it should not have been (the names are those the file now holds). A
     // change the disk refused, or that the load error keeps from the file, stays pending; one
-    // refused for its own text or id does not, nor changes anything.
+    // refused for its own text or id does not, nor changes the file. Each change replaces
+    // whatever was asked for its desktop before, also when its own text is refused.
     void set(const std::string& name, const std::string& uuid);
 
     // What was asked and is not in the file: desktop UUID to the trimmed name, "" for a removal.
     // A later change of the same desktop replaces its own; one that leaves the file's name as it
-    // is leaves nothing pending.
+    // is, or that the file cannot hold, leaves nothing pending.
     const Names& pending() const { return pending_; }
+    // The latest names asked that the file cannot hold (text that is not valid UTF-8): desktop
+    // UUID to the trimmed name. Never written; kept until a later change of the same desktop, so
+    // that the end of the run can say that the name the field shows was not saved.
+    const Names& unwritable() const { return unwritable_; }
     // Writes what is pending, where anything is; throws as set() does, and it stays pending.
     void savePending();
 
@@ -65,6 +68,7 @@ private:
     // save leaves the other entries as they were.
     Names entries_;
     Names pending_;
+    Names unwritable_;
     std::exception_ptr loadError_;
     std::string loadReason_;
     // What is at the path is no file (a folder, a FIFO, links that loop): a save asks the writer

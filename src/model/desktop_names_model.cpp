@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kDesktopGone = "This desktop is no longer available. Refresh the list.";
 constexpr const char* kCouldNotSave = "Could not save this name. ";
 constexpr const char* kSavedAmiss = "This name was saved. ";
+// Why a name the names file cannot hold was not saved, as the end of the run says it.
+constexpr const char* kUnwritableText = "Its text is not valid UTF-8, which the names file cannot hold.";
 
 // The screens as the system sees them, in screen order. A screen without a display id, or whose
 // display yields no UUID, is left out.
@@ -167,6 +169,9 @@ std::vector<DesktopNamesModel::UnsavedName> DesktopNamesModel::saveAtEndOfRun() 
             unsaved.push_back({desktopTitle(uuid), kept->second, true, reason});
         }
     }
+    // The field shows such a name, and the file keeps what it held before: said, not written.
+    for (const auto& [uuid, name] : store_->unwritable())
+        unsaved.push_back({desktopTitle(uuid), name, false, kUnwritableText});
     return unsaved;
 }
 

@@ -69,8 +69,8 @@ public:
         bool operator==(const UnsavedName&) const = default;
     };
     // The end of the run: saves once more what the disk refused, and names what is still not
-    // saved. Heard as a save on namesSaved, but namesChanged is not called: nothing shows names
-    // any more.
+    // saved, and each name whose own text the file cannot hold. Heard as a save on namesSaved,
+    // but namesChanged is not called: nothing shows names any more.
     std::vector<UnsavedName> saveAtEndOfRun();
 
     std::string displayName(const DesktopMonitor& monitor) const;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/text.h"
+
 namespace tarnwick {
 
 NamesFileReporter::NamesFileReporter(DesktopNamesModel& model, Tell tell)
@@ -28,9 +30,10 @@ std::string NamesFileReporter::savedAgainSentence(const std::filesystem::path& f
 
 std::string NamesFileReporter::unsavedSentence(const std::filesystem::path& file,
                                                const DesktopNamesModel::UnsavedName& unsaved) {
-    return "The name \u201C" + unsaved.name + "\u201D of \u201C" + unsaved.desktop + "\u201D was not " +
-           (unsaved.removal ? "removed from" : "saved in") + " the names file \u201C" + file.string() + "\u201D. " +
-           unsaved.reason;
+    // A name the file could not hold for its text is quoted as text, each ill-formed piece U+FFFD.
+    return "The name \u201C" + text::replacingIllFormed(unsaved.name) + "\u201D of \u201C" + unsaved.desktop +
+           "\u201D was not " + (unsaved.removal ? "removed from" : "saved in") + " the names file \u201C" +
+           file.string() + "\u201D. " + unsaved.reason;
 }
 
 void NamesFileReporter::tellUnsaved(const std::vector<DesktopNamesModel::UnsavedName>& unsaved) {

@@ -206,6 +206,20 @@ bool isValidUTF8(std::string_view input) {
     return true;
 }
 
+std::string replacingIllFormed(std::string_view input) {
+    std::string out;
+    out.reserve(input.size());
+    for (size_t at = 0; at < input.size();) {
+        const WellFormed piece = pieceAt(input, at);
+        if (piece.scalar)
+            out.append(input, at, piece.length);
+        else
+            appendScalar(out, kReplacement);
+        at += piece.length;
+    }
+    return out;
+}
+
 size_t characterCount(std::string_view input) {
     size_t count = 0;
     for (size_t at = 0; at < input.size(); ++count) at += pieceAt(input, at).length;

@@ -42,6 +42,9 @@ std::string fromScalar(char32_t scalar);
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
 // nothing above U+10FFFF.
 bool isValidUTF8(std::string_view input);
+// The text with each ill-formed piece (as wellFormedAt reads it) written as U+FFFD, so that it can
+// be shown or logged as text; well-formed text comes back as it is.
+std::string replacingIllFormed(std::string_view input);
 // The well-formed UTF-8 sequence at `at` (before the input's end) with its scalar; where none
 // starts there, the length of its longest start that could still have been one (at least one
 // byte) and no scalar, so that each ill-formed piece counts once, as UTF-8 decoders agree to:

@@ -373,18 +373,36 @@ TEST_F(DesktopNameStoreTest, SavePendingWritesWhatTheDiskRefused) {
 }
 
 // A name refused for its own text, or for a desktop id that is no UUID, is not kept pending:
-// every later save would fail with it. What the disk refused before stays pending.
-TEST_F(DesktopNameStoreTest, NamesRefusedForThemselvesAreNotPending) {
+// every later save would fail with it. What the disk refused for other desktops stays pending;
+// for its own desktop the refused text is the field's latest, so it replaces what was pending
+// there (nothing of the replaced name is ever written) and is kept apart, never written, until a
+// later change of that desktop.
+TEST_F(DesktopNameStoreTest, ANameRefusedForItselfIsNotPendingAndReplacesWhatWas) {
+    using Names = DesktopNameStore::Names;
+    const std::string c = "99999999-2222-4333-8444-555555555555";
+    const std::string unsaved = "The file \u201Cnames.json\u201D couldn\u2019t be saved.";
     DesktopNameStore store(file());
+    store.set("Home", c);
     {
         const files::WriteHooksScope full(testkit::diskFull());
         EXPECT_THROW(store.set("Work", kA), SystemError);
-        EXPECT_EQ(failureOf(store, "Bad \xC3", kB), "The file \u201Cnames.json\u201D couldn\u2019t be saved.");
+        EXPECT_THROW(store.set("Mail", kB), SystemError);
+        EXPECT_THROW(store.set("Post", lower(kB)), SystemError);
+        EXPECT_EQ(failureOf(store, " Bad \xC3 ", kB), unsaved);
         EXPECT_EQ(failureOf(store, "Mail", "not-a-uuid"), "This desktop is no longer available.");
+        EXPECT_EQ(failureOf(store, "Bad \xFF", c), unsaved);
     }
-    EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, "Work"}}));
-    store.set("Mail", kB);
-    EXPECT_EQ(DesktopNameStore(file()).names(), (DesktopNameStore::Names{{kA, "Work"}, {kB, "Mail"}}));
+    EXPECT_EQ(store.pending(), (Names{{kA, "Work"}}));
+    EXPECT_EQ(store.unwritable(), (Names{{kB, "Bad \xC3"}, {c, "Bad \xFF"}}));
+    store.savePending();
+    EXPECT_EQ(DesktopNameStore(file()).names(), (Names{{kA, "Work"}, {c, "Home"}}));
+    // A save for another desktop leaves them: their fields still show them.
+    EXPECT_EQ(store.unwritable().size(), 2u);
+
+    store.set("Code", kB);
+    store.set(" ", c);
+    EXPECT_TRUE(store.unwritable().empty());
+    EXPECT_EQ(DesktopNameStore(file()).names(), (Names{{kA, "Work"}, {kB, "Code"}}));
 }
 
 // A file that could not be read is never written, by a save or by the end of the run; what was
@@ -396,9 +414,12 @@ TEST_F(DesktopNameStoreTest, AFileThatCouldNotBeReadKeepsWhatWasAskedAndNeverWri
     const std::string unreadable = "Saved desktop names could not be read.";
     EXPECT_EQ(failureOf(store, "Work", kA), unreadable);
     EXPECT_EQ(failureOf(store, "Mail", kB), unreadable);
-    EXPECT_EQ(failureOf(store, " ", kB), unreadable);
-    EXPECT_EQ(failureOf(store, "Bad \xC3", kB), unreadable);
+    EXPECT_EQ(failureOf(store, "Bad \xC3", kB), unreadable);  // replaces "Mail", as a later name does
     EXPECT_EQ(failureOf(store, "Code", "not-a-uuid"), unreadable);
+    EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, "Work"}}));
+    EXPECT_EQ(store.unwritable(), (DesktopNameStore::Names{{kB, "Bad \xC3"}}));
+    EXPECT_EQ(failureOf(store, " ", kB), unreadable);
+    EXPECT_TRUE(store.unwritable().empty());
     EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, "Work"}}));
     EXPECT_THROW(store.savePending(), DesktopCatalogUnavailable);
     EXPECT_EQ(store.pending(), (DesktopNameStore::Names{{kA, "Work"}}));

@@ -207,6 +207,36 @@ TEST_F(DesktopNamesModelTest, TheEndOfTheRunSavesWhatTheDiskRefusedOrNamesIt) {
     EXPECT_EQ(DesktopNameStore(namesFile()).names(), (DesktopNameStore::Names{{kThirdDesktop, "Work"}}));
 }
 
+// The field's latest text decides: a text the file cannot hold replaces the name the disk refused
+// before it, which is then never written, and the end of the run names that text as not saved,
+// with nothing to save and no save heard. Said, it fails no later save; a later name of its
+// desktop that is saved leaves nothing to name.
+TEST_F(DesktopNamesModelTest, ATextTheFileCannotHoldReplacesTheNameRefusedBeforeIt) {
+    DesktopNamesModel model;
+    std::vector<DesktopNamesModel::NamesSave> heard;
+    const Subscription saves = model.namesSaved.subscribe([&](const auto& save) { heard.push_back(save); });
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_FALSE(model.rename("Work", kThirdDesktop));
+        EXPECT_FALSE(model.rename("Mail", kThirdDesktop));
+    }
+    EXPECT_FALSE(model.rename("Bad \xC3", kThirdDesktop));
+    EXPECT_EQ(model.drafts->at(kThirdDesktop), "Bad \xC3");
+    heard.clear();
+    const std::vector<DesktopNamesModel::UnsavedName> unwritable{
+        {"Desktop 3", "Bad \xC3", false, "Its text is not valid UTF-8, which the names file cannot hold."}};
+    EXPECT_EQ(model.saveAtEndOfRun(), unwritable);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(std::filesystem::exists(namesFile()));
+
+    EXPECT_TRUE(model.rename("Home", kSecondDesktop));
+    EXPECT_EQ(model.saveAtEndOfRun(), unwritable);
+    EXPECT_TRUE(model.rename("Code", kThirdDesktop));
+    EXPECT_TRUE(model.saveAtEndOfRun().empty());
+    EXPECT_EQ(DesktopNameStore(namesFile()).names(),
+              (DesktopNameStore::Names{{kSecondDesktop, "Home"}, {kThirdDesktop, "Code"}}));
+}
+
 // A name written where it should not have been is saved: the rename succeeds, the store holds
 // what the file does, and the window says so with where the write left everything, never that
 // the name could not be saved. The next plain save clears it.

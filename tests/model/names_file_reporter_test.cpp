@@ -126,6 +126,27 @@ TEST_F(NamesFileReporterTest, TheEndOfTheRunTellsEachNameNotSavedOrThatItIsSaved
     EXPECT_EQ(told, Sentences{"The names file \u201C" + namesFile().string() + "\u201D is saved again."});
 }
 
+// A name the disk refused, then a text for the same desktop that the file cannot hold: the end of
+// the run, with room on the disk again, writes nothing of the replaced name and says nothing is
+// saved again; it names the later text as not saved, each ill-formed piece shown as U+FFFD.
+TEST_F(NamesFileReporterTest, TheEndOfTheRunNamesALaterTextTheFileCannotHoldNotTheNameItReplaced) {
+    DesktopNamesModel model;
+    NamesFileReporter reporter(model, tell());
+    {
+        const files::WriteHooksScope full(testkit::diskFull());
+        EXPECT_FALSE(model.rename("Work", kThirdDesktop));
+    }
+    EXPECT_FALSE(model.rename("Bad \xC3(", kThirdDesktop));
+    reporter.tellUnsaved(model.saveAtEndOfRun());
+    EXPECT_EQ(told, (Sentences{"Could not save this name. The file \u201Cnames.json\u201D couldn\u2019t be saved "
+                               "because there isn\u2019t enough space.",
+                               "Could not save this name. The file \u201Cnames.json\u201D couldn\u2019t be saved.",
+                               "The name \u201CBad \uFFFD(\u201D of \u201CDesktop 3\u201D was not saved in the names "
+                               "file \u201C" + namesFile().string() + "\u201D. Its text is not valid UTF-8, which the "
+                               "names file cannot hold."}));
+    EXPECT_FALSE(fs::exists(namesFile()));
+}
+
 // A names file that cannot be read is told as the reporter starts; the renames it refuses for
 // the whole run are that one cause, not told again. A file that reads is not spoken of.
 TEST_F(NamesFileReporterTest, AnUnreadableFileIsToldOnceAtTheStart) {

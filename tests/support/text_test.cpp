@@ -21,8 +21,8 @@ struct Pieces {
     std::vector<std::string> expected;
 };
 
-// Counting, listing the scalars and telling validity read the same pieces: each ill-formed piece
-// is the longest start that could still have been a sequence, and counts once.
+// Counting, listing the scalars, telling validity and replacing read the same pieces: each
+// ill-formed piece is the longest start that could still have been a sequence, and counts once.
 TEST(TextDecodingTest, EveryReaderCutsIllFormedTextIntoTheSamePieces) {
     const std::vector<Pieces> cases = {
         {"\xC0\xAF", {"\xC0", "\xAF"}},                  // an overlong "/": C0 never leads
@@ -42,6 +42,9 @@ TEST(TextDecodingTest, EveryReaderCutsIllFormedTextIntoTheSamePieces) {
         EXPECT_EQ(text::characterCount(bytes), expected.size()) << bytes;
         EXPECT_EQ(joined(pieces), bytes);
         EXPECT_FALSE(text::isValidUTF8(bytes)) << bytes;
+        std::string replaced;
+        for (const auto& piece : expected) replaced += text::isValidUTF8(piece) ? piece : "\uFFFD";
+        EXPECT_EQ(text::replacingIllFormed(bytes), replaced) << bytes;
         size_t at = 0;
         for (const auto& piece : expected) {
             const auto read = text::wellFormedAt(bytes, at);
@@ -51,6 +54,7 @@ TEST(TextDecodingTest, EveryReaderCutsIllFormedTextIntoTheSamePieces) {
     }
     const std::string good = "a\u00E9\u20AC\U0001F642";
     EXPECT_TRUE(text::isValidUTF8(good));
+    EXPECT_EQ(text::replacingIllFormed(good), good);
     EXPECT_EQ(text::characterCount(good), 4u);
     EXPECT_EQ(text::scalars(good).back(), "\U0001F642");
     EXPECT_EQ(text::wellFormedAt(good, 6).scalar, U'\U0001F642');
