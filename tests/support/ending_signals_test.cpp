@@ -129,6 +129,10 @@ int settledChildAfter(std::initializer_list<int> signals) {
 // ends as it said.
 TEST_F(EndingSignalsTest, OnceTheStatusIsSettledASignalSentFromOutsideEndsTheProcessWithIt) {
     for (const int signal : {SIGUSR1, SIGQUIT, SIGALRM, SIGABRT, SIGSEGV, SIGRTMIN}) {
+        // A sanitizer's handler, there before the catch, keeps the faults it takes.
+        struct sigaction before{};
+        sigaction(signal, nullptr, &before);
+        if (before.sa_handler != SIG_DFL) continue;
         const int status = settledChildAfter({signal});
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << strsignal(signal) << ": " << status;
     }
