@@ -163,6 +163,22 @@ TEST_F(ConsoleAlertTest, ReturnAndEscapeChooseAsTheKeysDoInAnAlert) {
     EXPECT_EQ(lines.back(), "ok");
 }
 
+// An alert that shows behind the lock screen waits for it: a person's answer is refused until
+// `unlock`, which the console serves while the alert waits.
+TEST_F(ConsoleAlertTest, AnAlertBehindTheLockScreenIsAnsweredOnceUnlocked) {
+    AlertWatchdog watchdog(console.console);
+    Prompt prompt(env);
+    console.type("lock");
+    const std::string refused =
+        "error: The screen is locked: nothing at the screen takes a click or a key until unlock.";
+    EXPECT_EQ(console.typeAll({"wait 1", "alert press \"Save\"", "keys return", "unlock", "alert press \"Save\""}),
+              (Lines{"@1000.500 alert \"Rename Desktop 4\" informative \"Studio Display\" field \"Desktop 4\" buttons "
+                     "\"Save\" \"Cancel\"",
+                     "ok", refused, refused, "ok", "@1000.500 alert closed with \"Save\"", "ok"}));
+    EXPECT_EQ(prompt.response, platform::kAlertFirstButtonReturn);
+    EXPECT_FALSE(watchdog.fired) << "the alert could not be answered once unlocked";
+}
+
 TEST_F(ConsoleAlertTest, AlertCommandsOutsideAnAlertAreRefused) {
     EXPECT_EQ(console.type("alert press \"Save\""), Lines{"error: No alert is open; alert answers an alert that shows."});
     EXPECT_EQ(console.type("alert type \"x\""), Lines{"error: No alert is open; alert answers an alert that shows."});

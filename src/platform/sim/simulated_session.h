@@ -174,6 +174,10 @@ public:
     // the console), and this one comes back.
     void switchUserAway();
     void switchUserBack();
+    // Whether what a person does at the screen (a click, a key) reaches this session: not while
+    // the screen is locked or another user's session is in front, where the login window or
+    // that session takes it. The session's own events go on regardless.
+    bool screenTakesInput() const;
     // The user logs out: our application is asked to terminate, as from anywhere else.
     void logOut();
 
@@ -186,7 +190,8 @@ public:
     // loop. A combination registered as a hot key goes to its owner and nowhere else; any other
     // press goes to our key window while our application is active or that window is a
     // non-activating panel (Panel::sendKeyEvent, after our local monitors), else to the
-    // frontmost application.
+    // frontmost application. While the screen takes no input (screenTakesInput) a key goes
+    // nowhere: no hot key fires and no window hears it.
     void pressKeys(std::uint16_t keyCode, platform::ModifierFlags modifiers, std::string characters = {});
     // The user types a key on the keyboard: a press and release as pressKeys makes them, through
     // the selected layout's dead keys (SimKeyboardLayouts::throughDeadKeys), so that the press

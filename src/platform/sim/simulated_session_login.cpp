@@ -54,6 +54,11 @@ void SimulatedSession::switchUserBack() {
     change(*this, &SimLoginSession::onConsole, true, *workspaceCenter_, names::kSessionDidBecomeActive);
 }
 
+bool SimulatedSession::screenTakesInput() const {
+    auto guard = lock();
+    return !loginSession.locked && loginSession.onConsole;
+}
+
 void SimulatedSession::logOut() { sharedApplication_->terminate(); }
 
 }  // namespace tarnwick::sim

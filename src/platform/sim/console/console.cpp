@@ -80,6 +80,22 @@ void Console::Inbox::waitFor(double seconds) {
     ready_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return interrupted_; });
 }
 
+namespace {
+
+// Why a person's click or key reaches nothing, and the command that ends each reason.
+std::string whyTheScreenTakesNothing(SimulatedSession& session) {
+    auto guard = session.lock();
+    const auto& login = session.loginSession;
+    const std::string nothing = ": nothing at the screen takes a click or a key until ";
+    if (login.locked && !login.onConsole)
+        return "Another user's session is in front and this one's screen is locked" + nothing +
+               "user back brings this session back and unlock unlocks it.";
+    if (login.locked) return "The screen is locked" + nothing + "unlock.";
+    return "Another user's session is in front" + nothing + "user back.";
+}
+
+}  // namespace
+
 // ---- the console
 
 Console::Console(SimulatedSession& session, ConsoleSink& sink, bool prompt, std::function<std::size_t()> terminalColumns)
@@ -292,6 +308,10 @@ void Console::dispatch(const std::vector<std::string>& words, bool duringAlert, 
     }
     const ConsoleCommand* command = findConsoleCommand(words[first]);
     if (!command) throw Error("Unknown command " + quotedText(words[first]) + "; type help for the list of commands.");
+    // Before anything the command would check: while the screen takes no input (locked, or
+    // another user's session in front), nothing a person does there counts.
+    if (command->actor == CommandActor::personAtScreen && !session_.screenTakesInput())
+        throw Error(whyTheScreenTakesNothing(session_));
     if (window && !command->takesWindow) throw Error(command->name + " acts on no window; type " + command->usage + ".");
     if (duringAlert && !command->duringAlert)
         throw Error("An alert is open (" + quotedText(alert_ ? alert_->messageText : std::string()) +

@@ -27,6 +27,12 @@ struct CommandContext {
     CommentCut comment = CommentCut::none;
 };
 
+// Whose act a command is. A person's act at the screen (a click, a key, a desktop switch) is
+// refused while the screen takes no input (locked, or another user's session in front); the
+// session's own events (displays, applications, permissions, sleep, the lock itself) and looking
+// at the screen go on.
+enum class CommandActor { session, personAtScreen };
+
 // One console command. A command checks all of its input before it changes anything, and
 // throws Error with a sentence saying what was wrong and what to type.
 struct ConsoleCommand {
@@ -36,6 +42,7 @@ struct ConsoleCommand {
     bool duringAlert = false;  // served while an alert waits for its answer
     bool takesWindow = false;  // may follow in "<window title>"
     std::function<void(CommandContext&)> run;
+    CommandActor actor = CommandActor::session;
 };
 
 // Every command, in the order `help` lists them.

@@ -143,7 +143,7 @@ void addConsoleCommands(std::vector<ConsoleCommand>& commands) {
     commands.push_back({"wait", "wait <seconds>", "lets time pass (on virtual time only this moves the clock)", true,
                         false, wait});
     commands.push_back({"alert", "alert type|press \"<text>\"", "types into the open alert's field, or presses its button",
-                        true, false, alert});
+                        true, false, alert, CommandActor::personAtScreen});
     commands.push_back({"quit", "quit", "logs out: the application ends and the console with it", false, false, quit});
 }
 

@@ -307,16 +307,17 @@ void setValue(CommandContext& context) {
 void addControlCommands(std::vector<ConsoleCommand>& commands) {
     commands.push_back({"press", "[in \"<window>\"] press <identifier, label or text>",
                         "presses a control of the key window, else of the frontmost window showing it (or the named one)",
-                        false, true, press});
+                        false, true, press, CommandActor::personAtScreen});
     commands.push_back({"type", "[in \"<window>\"] type <identifier> \"<text>\"",
-                        "types the text into a text field in place of what it held", false, true, typeText});
+                        "types the text into a text field in place of what it held", false, true, typeText,
+                        CommandActor::personAtScreen});
     commands.push_back({"submit", "[in \"<window>\"] submit <identifier>", "presses Return in a text field", false,
-                        true, submitText});
+                        true, submitText, CommandActor::personAtScreen});
     commands.push_back({"focus", "[in \"<window>\"] focus <identifier>", "gives a control the keyboard focus", false,
-                        true, focus});
+                        true, focus, CommandActor::personAtScreen});
     commands.push_back({"set", "[in \"<window>\"] set <identifier, label or text> <value>",
                         "sets a switch (on or off), slider, stepper, picker or list (the option's text), or colour well (#RRGGBB)", false, true,
-                        setValue});
+                        setValue, CommandActor::personAtScreen});
 }
 
 }  // namespace tarnwick::sim

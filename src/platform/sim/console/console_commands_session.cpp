@@ -63,9 +63,9 @@ void pointer(CommandContext& context) {
     session.windowSystem().movePointer(GlobalSpace::of(session).toScreen(global));
 }
 
-// A command of no arguments that calls one user action.
-ConsoleCommand action(const char* name, const char* summary, void (SimulatedSession::*act)()) {
-    return {name, name, summary, false, false, [name, act](CommandContext& context) {
+// A command of no arguments that calls one of the session's own changes.
+ConsoleCommand action(const char* name, const char* summary, void (SimulatedSession::*act)(), bool duringAlert = false) {
+    return {name, name, summary, duringAlert, false, [name, act](CommandContext& context) {
                 expectArguments(context, command(name), 0, 0);
                 (context.session.*act)();
             }};
@@ -192,26 +192,29 @@ void loginItem(CommandContext& context) {
 
 void addSessionCommands(std::vector<ConsoleCommand>& commands) {
     commands.push_back({"switch", "switch <N>", "makes \"Desktop N\" current (numbered as Mission Control numbers them)",
-                        false, false, switchDesktop});
+                        false, false, switchDesktop, CommandActor::personAtScreen});
     commands.push_back({"mission-control", "mission-control open|close|expand|collapse",
                         "opens or closes Mission Control, expands or collapses its Spaces Bar", false, false,
-                        missionControl});
+                        missionControl, CommandActor::personAtScreen});
     commands.push_back({"pointer", "pointer <x> <y> | pointer display <id>",
-                        "moves the pointer (global points, y down) or to a display's middle", false, false, pointer});
-    commands.push_back(action("lock", "locks the screen", &SimulatedSession::lockScreen));
-    commands.push_back(action("unlock", "unlocks the screen", &SimulatedSession::unlockScreen));
+                        "moves the pointer (global points, y down) or to a display's middle", false, false, pointer,
+                        CommandActor::personAtScreen});
+    // The lock and the user's session come and go while an alert waits too: an alert shown
+    // behind the lock screen is answered once `unlock` reveals it.
+    commands.push_back(action("lock", "locks the screen", &SimulatedSession::lockScreen, true));
+    commands.push_back(action("unlock", "unlocks the screen", &SimulatedSession::unlockScreen, true));
     commands.push_back(action("sleep", "puts the Mac to sleep", &SimulatedSession::sleep));
     commands.push_back(action("wake", "wakes the Mac", &SimulatedSession::wake));
     commands.push_back(action("screens-sleep", "puts the displays to sleep", &SimulatedSession::sleepScreens));
     commands.push_back(action("screens-wake", "wakes the displays", &SimulatedSession::wakeScreens));
-    commands.push_back({"user", "user away|back", "switches to another user's session, and back", false, false, user});
+    commands.push_back({"user", "user away|back", "switches to another user's session, and back", true, false, user});
     commands.push_back({"reopen", "reopen", "opens the running application again, as from the Finder", false, false,
                         [](CommandContext& context) {
                             expectArguments(context, command("reopen"), 0, 0);
                             // Nothing heard it: not launched yet, ended, or no delegate.
                             if (!context.session.reopenApplication())
                                 throw Error("There is no running application to reopen.");
-                        }});
+                        }, CommandActor::personAtScreen});
     commands.push_back({"display", "display add <id> <x> <y> <w> <h> \"<name>\" <desktops> | display remove <id>",
                         "plugs in a display with that many desktops (global points, y down), or unplugs one", false,
                         false, display});

@@ -160,12 +160,14 @@ void clickStatusItem(CommandContext& context) {
 }
 
 void addStatusItemCommands(std::vector<ConsoleCommand>& commands) {
-    commands.push_back({"hover", "hover status-item", "rests the pointer on the status item", false, false, hover});
-    commands.push_back({"unhover", "unhover", "moves the pointer off the status item", false, false, unhover});
+    commands.push_back({"hover", "hover status-item", "rests the pointer on the status item", false, false, hover,
+                        CommandActor::personAtScreen});
+    commands.push_back({"unhover", "unhover", "moves the pointer off the status item", false, false, unhover,
+                        CommandActor::personAtScreen});
     commands.push_back({"double-click", "double-click status-item", "double-clicks the status item", false, false,
-                        doubleClick});
+                        doubleClick, CommandActor::personAtScreen});
     commands.push_back({"menu", "menu \"<row>\" [\"<row>\" ...]", "chooses a row of the open menu, submenus by path",
-                        false, false, menu});
+                        false, false, menu, CommandActor::personAtScreen});
 }
 
 }  // namespace tarnwick::sim

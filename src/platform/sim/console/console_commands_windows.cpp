@@ -179,19 +179,21 @@ void addWindowCommands(std::vector<ConsoleCommand>& commands) {
                         false, false, [](CommandContext& c) {
                             if (!c.arguments.empty() && c.arguments[0] == "status-item") return clickStatusItem(c);
                             clickLabel(c);
-                        }});
+                        }, CommandActor::personAtScreen});
     commands.push_back({"option-double-click", "option-double-click label <N>",
                         "double-clicks the label over \"Desktop N\" with Option held (renames)", false, false,
-                        optionDoubleClickLabel});
+                        optionDoubleClickLabel, CommandActor::personAtScreen});
     commands.push_back({"resize", "resize \"<window>\" <width> <height>", "resizes a window, its top left staying",
-                        false, false, resize});
-    commands.push_back({"close", "close \"<window>\"", "closes a window with its close button", false, false, closeWindow});
+                        false, false, resize, CommandActor::personAtScreen});
+    commands.push_back({"close", "close \"<window>\"", "closes a window with its close button", false, false, closeWindow,
+                        CommandActor::personAtScreen});
     commands.push_back({"miniaturize", "miniaturize \"<window>\"", "sends a window to the Dock", false, false,
-                        miniaturize});
-    commands.push_back({"restore", "restore \"<window>\"", "brings a window back from the Dock", false, false, restore});
+                        miniaturize, CommandActor::personAtScreen});
+    commands.push_back({"restore", "restore \"<window>\"", "brings a window back from the Dock", false, false, restore,
+                        CommandActor::personAtScreen});
     commands.push_back({"keys", "keys <combination>",
                         "presses keys, as in keys ctrl-opt-cmd-w, keys cmd-r, keys return, keys escape", true, false,
-                        keys});
+                        keys, CommandActor::personAtScreen});
 }
 
 }  // namespace tarnwick::sim

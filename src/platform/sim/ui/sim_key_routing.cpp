@@ -1,5 +1,5 @@
 // Where the user's key presses go: a registered hot key first, else our key window, else the
-// frontmost application.
+// frontmost application; nowhere while the screen is locked or another user's session is in front.
 
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_keyboard_layouts.h"
@@ -37,6 +37,8 @@ void SimulatedSession::typeKeys(std::uint16_t keyCode, platform::ModifierFlags m
     std::optional<std::string> typed;
     {
         auto guard = lock();
+        // Nor does a dead key typed at the login window leave its accent waiting here.
+        if (!screenTakesInput()) return;
         typed = keyboardLayouts_->throughDeadKeys(keyCode, modifiers, characters);
     }
     if (typed) pressKeys(keyCode, modifiers, std::move(*typed));
@@ -44,6 +46,8 @@ void SimulatedSession::typeKeys(std::uint16_t keyCode, platform::ModifierFlags m
 
 void SimulatedSession::keyDown(std::uint16_t keyCode, platform::ModifierFlags modifiers, std::string characters) {
     auto guard = lock();
+    // The login window or the other user's session has the keyboard: nothing here hears the key.
+    if (!screenTakesInput()) return;
     const bool repeat = !heldKeys_.insert(keyCode).second;
     const std::uint32_t bits = hotKeyModifiers(modifiers);
     platform::KeyEvent event{keyCode, std::move(characters), modifiers, repeat};
@@ -59,6 +63,7 @@ void SimulatedSession::keyDown(std::uint16_t keyCode, platform::ModifierFlags mo
 void SimulatedSession::keyUp(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
     auto guard = lock();
     heldKeys_.erase(keyCode);
+    if (!screenTakesInput()) return;
     const std::uint32_t bits = hotKeyModifiers(modifiers);
     if (hotKeys_->isHeld(keyCode, bits)) hotKeys_->keyUp(keyCode, bits);
 }
