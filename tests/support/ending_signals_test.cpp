@@ -230,6 +230,18 @@ TEST_F(EndingSignalsTest, TheEndIsDecidedOnce) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A signal that took the end and then never ended the process (an end gone astray) is waited for
+// a few seconds, not for ever: the program ends as a shell reports an end by that signal.
+TEST_F(EndingSignalsTest, AnEndThatWentAstrayIsWaitedForAFewSecondsOnly) {
+    EXPECT_EXIT(
+        {
+            testkit::killThisProcessAfter(60);
+            process_ending::claimForSignal(SIGUSR1);
+            process_ending::awaitTheSignalsEnd();
+        },
+        ::testing::ExitedWithCode(128 + SIGUSR1), "");
+}
+
 // A hook that does not fit is refused aloud, never dropped; the hooks that fit still run.
 TEST_F(EndingSignalsTest, AHookThatDoesNotFitIsRefusedAloud) {
     EXPECT_EXIT(
