@@ -174,7 +174,14 @@ TEST(ConsoleProgramTest, ARunWhoseLastLineWaitsOnAFullPipeEndsOnASignalWithItsSt
         ASSERT_NE(ending.back().find("application ended with status 0"), std::string::npos) << testkit::transcript(ending);
         for (std::size_t line = 0; line + 1 < ending.size(); ++line) before += ending[line].size() + 1;
     }
-    for (const int signal : {SIGTERM, SIGINT, SIGUSR1, SIGQUIT}) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer holds a signal that reaches a thread held in a write until the write
+    // returns; those the watcher thread waits for still come at once.
+    const std::vector<int> signals{SIGTERM, SIGINT};
+#else
+    const std::vector<int> signals{SIGTERM, SIGINT, SIGUSR1, SIGQUIT};
+#endif
+    for (const int signal : signals) {
         testkit::ConsoleProcess program({home.path() / std::to_string(signal), kDefaultSession, {}, {}, true});
         ASSERT_EQ(program.ready().back(), "ready");
         // Room for all but the status line, which is longer than the few bytes left.
