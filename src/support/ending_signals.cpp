@@ -35,8 +35,7 @@ constexpr int kStandard[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGA
 // A fault of the processor, which comes again when its instruction runs again; the same signals
 // sent by kill are no fault (their codes are not positive).
 bool raisedByTheProcessor(int signal, const siginfo_t* info) {
-    if (signal != SIGSEGV && signal != SIGBUS && signal != SIGFPE && signal != SIGILL) return false;
-    return info != nullptr && info->si_code > 0;
+    return isProcessorFaultSignal(signal) && info != nullptr && info->si_code > 0;
 }
 
 // Sent by someone outside the process: another process's kill, or the kernel's word, which is
@@ -217,6 +216,10 @@ EndingSignals::~EndingSignals() {
 void endNow(int status) {
     runHooks(true);
     _exit(status);
+}
+
+bool isProcessorFaultSignal(int signal) {
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
 }
 
 bool isIgnored(const struct sigaction& action) {

@@ -55,6 +55,9 @@ private:
 // Async-signal-safe.
 [[noreturn]] void endNow(int status);
 
+// Whether the signal is one a fault of the processor comes as (it may also be sent by a kill).
+bool isProcessorFaultSignal(int signal);
+
 // Whether the action ignores its signal.
 bool isIgnored(const struct sigaction& action);
 

@@ -7,7 +7,7 @@ namespace tarnwick::process_ending {
 // How the process ends is decided once, by whichever comes first: a signal that ends it where it
 // stands (a second Ctrl-C, Ctrl-\, a kill from another process), or the program's own end with
 // the status it then says it ends with. Whichever comes second gives way: a signal that would end
-// the process once the status was said ends it with that status instead (endWithTheSettledStatus),
+// the process once the status was said ends it with that status instead (endNow, in ending_signals.h),
 // and a program whose end a signal took says no status and lets that signal end it.
 // Everything here is async-signal-safe and may be called from any thread.
 

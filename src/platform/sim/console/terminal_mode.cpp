@@ -190,7 +190,7 @@ sigset_t endingSignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
     for (const int signal : EndingSignals::all())
-        if (signal != SIGSEGV && signal != SIGBUS && signal != SIGFPE && signal != SIGILL) sigaddset(&held, signal);
+        if (!isProcessorFaultSignal(signal)) sigaddset(&held, signal);
     return held;
 }
 
@@ -252,6 +252,7 @@ std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     catchSignals();
     return mode;
 }
+
 TerminalMode::~TerminalMode() {
     restore();
     releaseSignals();
