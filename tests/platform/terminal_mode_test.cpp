@@ -133,6 +133,10 @@ pid_t childWithTheMode(int terminal, int report, void (*body)(const sim::Termina
         if (place == Place::leadingTheTerminal && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(91);
     }
     testkit::killThisProcessAfter(30);
+    // As a program started from a shell's prompt has them, however the test was started (a job
+    // in the background of a shell without job control ignores SIGINT and SIGQUIT).
+    for (const int signal : EndingSignals::all())
+        if (struct sigaction now{}; sigaction(signal, nullptr, &now) == 0 && isIgnored(now)) std::signal(signal, SIG_DFL);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     const int nowhere = open("/dev/null", O_WRONLY);
