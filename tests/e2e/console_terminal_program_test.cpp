@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "testkit/ending_signal_kit.h"
+#include "testkit/patience.h"
 #include "testkit/pseudo_terminal.h"
 #include "testkit/temp_folder.h"
 #include "testkit/terminal_program.h"
@@ -229,12 +229,7 @@ long cpuMilliseconds(pid_t pid) {
 }
 
 bool editingModeComesBack(const testkit::TerminalProgram& program) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (program.mode().c_lflag & (ICANON | ECHO)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testkit::within(std::chrono::seconds(5), [&] { return !(program.mode().c_lflag & (ICANON | ECHO)); });
 }
 
 // A profiler's timer ticks every millisecond of the program's time, its handler returning each

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testkit/patience.h"
 #include "testkit/run_program.h"
 
 namespace tarnwick::testkit {
@@ -210,21 +210,6 @@ int ConsoleProcess::finish() {
     return *status_;
 }
 
-namespace {
-
-// Asks until `done` says yes, at most for `patience` seconds.
-template <typename Done>
-bool within(int patience, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-}  // namespace
-
 bool ConsoleProcess::fillOutputLeaving(std::size_t room) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     if (pid_ <= 0 || output_ < 0 || room >= page) return false;
@@ -253,7 +238,7 @@ bool ConsoleProcess::waitUntilHeldWriting() {
     // The system call the main thread waits in, with its arguments: "1 0x1 ..." is a write to
     // standard output.
     const std::string where = "/proc/" + std::to_string(pid_) + "/syscall";
-    return within(patience_, [&] {
+    return within(std::chrono::seconds(patience_), [&] {
         std::ifstream file(where);
         std::string call, fd;
         return file >> call >> fd && call == "1" && fd == "0x1";
@@ -263,7 +248,7 @@ bool ConsoleProcess::waitUntilHeldWriting() {
 std::optional<int> ConsoleProcess::awaitEndUnread() {
     if (pid_ <= 0) return std::nullopt;
     int status = 0;
-    if (!within(patience_, [&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) return std::nullopt;
+    if (!within(std::chrono::seconds(patience_), [&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) return std::nullopt;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
