@@ -2,6 +2,7 @@
 // keystrokes come one by one without echo, and the terminal's own mode comes back when the mode
 // ends, while the process is stopped, and before a signal ends the process.
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <stdexcept>
@@ -392,6 +393,34 @@ TEST_F(TerminalModeTest, AStoppedLeaderOfTheTerminalSignalledAndContinuedAlwaysE
         }
     }
     EXPECT_EQ(lost, 0) << "the terminal was left in the editing mode in " << lost << " of " << tries << " tries";
+}
+
+// Signals that end the process, on several threads at once (a kill from the shell while Ctrl-\ is
+// typed, say): whichever ends it, the terminal's own mode is written first, never left half given
+// back by another. Many tries, so that a race shows.
+TEST_F(TerminalModeTest, SeveralEndsAtOnceOnSeveralThreadsLeaveTheTerminalsOwnMode) {
+    int lost = 0;
+    constexpr int kTries = 300;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const Ending ended = endingOf(pty, [](const sim::TerminalMode&, int) {
+            static std::atomic<bool> go{false};
+            std::vector<std::thread> enders;
+            for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM})
+                enders.emplace_back([signal] {
+                    while (!go) {
+                    }
+                    raise(signal);
+                });
+            go = true;
+            for (auto& ender : enders) ender.join();
+        });
+        EXPECT_TRUE(WIFSIGNALED(ended.status)) << ended.status;
+        if (!sameMode(ended.mode, own)) {
+            ++lost;
+            ASSERT_EQ(tcsetattr(pty.terminal(), TCSANOW, &own), 0);
+        }
+    }
+    EXPECT_EQ(lost, 0) << "the terminal was left in the editing mode in " << lost << " of " << kTries << " tries";
 }
 
 // The catch is made before the mode is set, so a catch with no room for its hook leaves the

@@ -24,7 +24,7 @@ std::atomic<bool> editing{false};  // the editing mode is wanted (not given back
 std::atomic<bool> inForce{false};  // the terminal has the editing mode now, set by this process
 std::atomic<bool> ended{false};    // an end gave the mode back: nothing sets it again
 std::atomic<int> suspensions{0};   // earlier handlers running that may end the process
-std::atomic<int> takers{0};        // setting the editing mode now, on any thread
+std::atomic<int> changes{0};       // threads setting or giving back the mode now
 std::atomic<int> continuedWriter{-1};
 std::atomic<int> outputTerminal{-1};
 std::atomic<bool> lineOpen{false};  // the last output left the cursor after text on its row
@@ -36,9 +36,9 @@ struct sigaction onStop{};
 bool stopCaught = false;
 bool continueCaught = false;
 
-// Puts the terminal's own mode back if the editing mode is in force, and only then: a process
+// Held while this process writes to the terminal (its mode, or the end of a line): a process
 // that is not in the terminal's foreground may have to (its run ends while a shell has the
-// terminal), and must not be stopped for writing the mode there, so SIGTTOU is held meanwhile.
+// terminal), and must not be stopped for it.
 class TtouHeld {
 public:
     TtouHeld() {
@@ -55,11 +55,40 @@ private:
     sigset_t mask_;
 };
 
-void giveBack() {
+// What a change of the mode holds on its thread: SIGTTOU, and the signals that may end the
+// process but the processor's faults (which cannot wait). Set once the catch is made, before the
+// handlers can need it.
+sigset_t heldWhileChanging{};
+
+// One change of the terminal's mode on this thread, counted while it runs so that an end waits
+// for it (waitForOtherChanges), and never cut short by an end on this very thread: the end comes
+// once the change is whole.
+class ModeChange {
+public:
+    ModeChange() {
+        pthread_sigmask(SIG_BLOCK, &heldWhileChanging, &mask_);
+        ++changes;
+    }
+    ~ModeChange() {
+        --changes;
+        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+    }
+    ModeChange(const ModeChange&) = delete;
+    ModeChange& operator=(const ModeChange&) = delete;
+
+private:
+    sigset_t mask_;
+};
+
+// Puts the terminal's own mode back if the editing mode is in force, and only then: in the
+// background a shell may have set the terminal its own way since. True when it wrote the mode.
+bool giveBack() {
     const int fd = editedTerminal.load();
-    if (fd < 0 || !inForce.exchange(false)) return;
-    const TtouHeld held;
+    if (fd < 0) return false;
+    const ModeChange change;
+    if (!inForce.exchange(false)) return false;
     tcsetattr(fd, TCSANOW, &ownMode);
+    return true;
 }
 
 // Whether the terminal is the process's to set: its group is the terminal's foreground one, or the
@@ -70,27 +99,25 @@ bool inFront(int fd) {
 }
 
 // Sets the editing mode, unless an end or an earlier handler that may end the process has given
-// it back meanwhile. Whoever gives the mode back before the process may end waits for the setters
-// (waitForSetters), and a setter that counted itself in sees what they decided: between the two,
-// the mode given back is the last one set, whichever threads the signals reached.
+// it back meanwhile. Whoever gives the mode back before the process may end waits for the changes
+// under way (waitForOtherChanges), and a change that counted itself in sees what they decided:
+// the mode the terminal is left in is the last one written, whichever threads the signals reached.
 bool setEditingMode(int fd) {
-    ++takers;
-    bool set = false;
-    if (!ended.load() && suspensions.load() == 0) {
-        inForce = true;
-        set = tcsetattr(fd, TCSANOW, &editingMode) == 0;
-    }
-    --takers;
-    return set;
+    const ModeChange change;
+    if (ended.load() || suspensions.load() != 0) return false;
+    inForce = true;
+    return tcsetattr(fd, TCSANOW, &editingMode) == 0;
 }
 
-// Until no other thread is setting the mode, for a second at the most: a setter this very thread
-// interrupted never goes on while its handler runs.
-void waitForSetters() {
-    for (int tries = 0; takers.load() > 0 && tries < 1000; ++tries) {
+// Until no other thread is changing the mode, for a second at the most; false when the second
+// passed (a change this very thread began and a fault cut short, say).
+bool waitForOtherChanges() {
+    for (int tries = 0; changes.load() > 0; ++tries) {
+        if (tries == 1000) return false;
         timespec pause{0, 1000000};
         nanosleep(&pause, nullptr);
     }
+    return true;
 }
 
 // Sets the editing mode again when the process is in the terminal's foreground. In the
@@ -145,8 +172,19 @@ void beforeEnding(bool forGood) {
     } else {
         ++suspensions;
     }
-    waitForSetters();
-    giveBack();
+    // First the changes under way, a setter's among them; then the mode back; then whatever
+    // other thread gave it back meanwhile (another end's, say), which took "in force" first and
+    // may still be writing: the process ends only once the terminal's own mode is written.
+    bool alone = waitForOtherChanges();
+    const bool gaveBack = giveBack();
+    alone = waitForOtherChanges() && alone;
+    // A change that never finished may have taken "in force" without writing the mode it meant:
+    // at the end, the terminal's own mode is written whatever it says.
+    const int fd = editedTerminal.load();
+    if (!gaveBack && !alone && forGood && fd >= 0) {
+        const TtouHeld held;
+        tcsetattr(fd, TCSANOW, &ownMode);
+    }
     if (!forGood) return;
     if (const int output = outputTerminal.load(); output >= 0 && lineOpen.exchange(false)) {
         const TtouHeld held;
@@ -183,22 +221,11 @@ int continuedReader() {
     return reader;
 }
 
-// The signals that may end the process, but the processor's faults (which cannot wait): held
-// while a continue or a stop sets the mode, so that an end on the same thread never finds it
-// half set and waits for it.
-sigset_t endingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : EndingSignals::all())
-        if (!isProcessorFaultSignal(signal)) sigaddset(&held, signal);
-    return held;
-}
-
 void catchSignals() {
     struct sigaction onContinue{};
     onContinue.sa_handler = continuing;
     onContinue.sa_flags = SA_RESTART;
-    onContinue.sa_mask = endingSignalsHeld();
+    sigemptyset(&onContinue.sa_mask);
     continueCaught = sigaction(SIGCONT, &onContinue, &previousContinue) == 0;
 
     // A stop the process was started ignoring (no job control) stays ignored.
@@ -207,7 +234,7 @@ void catchSignals() {
     if (stopCaught) {
         onStop.sa_handler = stopping;
         onStop.sa_flags = SA_RESTART;
-        onStop.sa_mask = endingSignalsHeld();
+        sigemptyset(&onStop.sa_mask);
         sigaction(SIGTSTP, &onStop, nullptr);
     }
 }
@@ -242,6 +269,10 @@ std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     edited.c_cc[VTIME] = 0;
     editingMode = edited;
     ownMode = saved;
+    sigemptyset(&heldWhileChanging);
+    sigaddset(&heldWhileChanging, SIGTTOU);
+    for (const int signal : EndingSignals::all())
+        if (!isProcessorFaultSignal(signal)) sigaddset(&heldWhileChanging, signal);
     outputTerminal = output;
     lineOpen = false;
     ended = false;
