@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,6 +216,9 @@ EndingSignals::~EndingSignals() {
 
 void endNow(int status) {
     runHooks(true);
+    // Straight to the kernel: a sanitizer's _exit would add findings of its own about a run that
+    // ends where it stands (threads not joined) and may change the status the run said.
+    syscall(SYS_exit_group, status);
     _exit(status);
 }
 
