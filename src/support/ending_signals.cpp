@@ -19,7 +19,8 @@ namespace tarnwick {
 namespace {
 
 // What the handler reads. It runs on any thread and may call only async-signal-safe functions:
-// getpid, sigaction, pthread_sigmask, raise, _exit and what the hooks and earlier handlers call.
+// getpid, sigaction, sigpending, pthread_sigmask, raise, _exit and what the hooks and earlier handlers
+// call.
 constexpr int kHooks = 4;
 std::atomic<const EndingHook*> hooks[kHooks];
 struct sigaction previous[NSIG]{};
@@ -86,32 +87,76 @@ void handOn(int signal, siginfo_t* info, void* context) {
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
-void onEndingSignal(int signal, siginfo_t* info, void* context) {
-    const int savedErrno = errno;
-    if (handledEarlier(signal)) {
-        // That handler's business: it ends the process, or it returns and nothing happened.
-        runHooks(false);
-        handOn(signal, info, context);
-        runReturnHooks();
-        errno = savedErrno;
-        return;
+void onEndingSignal(int signal, siginfo_t* info, void* context);
+
+bool ours(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == onEndingSignal;
+}
+
+struct sigaction catching() {
+    struct sigaction action{};
+    action.sa_sigaction = onEndingSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    return action;
+}
+
+bool pending(int signal) {
+    sigset_t waiting;
+    return sigpending(&waiting) == 0 && sigismember(&waiting, signal) == 1;
+}
+
+// After an earlier handler ran: whether it gave its signal to the default action (it asked to be
+// reset, or set the default itself, as a crash reporter does) and that action ends the process as
+// soon as this handler returns: the signal raised again and waiting, or a fault that comes again
+// when its instruction runs again. A handler that set the default and returned with nothing to
+// come finds the catch in place again, its own turn spent, so that the next signal still puts
+// things back before it ends the process.
+bool handedToTheDefault(int signal, const siginfo_t* info) {
+    struct sigaction now{};
+    if (sigaction(signal, nullptr, &now) != 0) return false;
+    if (!ours(now)) {
+        // Another handler of its own, or the signal ignored: the process goes on.
+        if ((now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL) return false;
+        spent[signal] = true;
+        const struct sigaction again = catching();
+        sigaction(signal, &again, nullptr);
     }
+    return spent[signal].load() && (raisedByTheProcessor(signal, info) || pending(signal));
+}
+
+// The end by the signal: what must be put back is put back for good, then the default action
+// takes the signal. A fault comes again when its instruction runs again on return; any other
+// signal is sent again, held until this handler returns.
+void endBySignal(int signal, const siginfo_t* info) {
     // The program said the status it ends with: a signal sent now ends the run with that status.
     if (!process_ending::claimForSignal(signal) && sentFromOutside(signal, info))
         endNow(*process_ending::settledStatus());
     runHooks(true);
-    // The default action takes the signal now. A fault comes again when its instruction runs
-    // again on return; any other signal is sent again, held until this handler returns.
     struct sigaction byDefault{};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     sigaction(signal, &byDefault, nullptr);
     if (!raisedByTheProcessor(signal, info)) raise(signal);
-    errno = savedErrno;
 }
 
-bool ours(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == onEndingSignal;
+void onEndingSignal(int signal, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    if (handledEarlier(signal)) {
+        // That handler's business: it ends the process, returns and nothing happened, or hands
+        // the signal to the default action, which ends the process once this handler returns.
+        runHooks(false);
+        handOn(signal, info, context);
+        if (!handedToTheDefault(signal, info)) {
+            runReturnHooks();
+            errno = savedErrno;
+            return;
+        }
+        // That handler has had its turn: what comes now is the end, and nothing is taken again
+        // before it.
+    }
+    endBySignal(signal, info);
+    errno = savedErrno;
 }
 
 // The calling thread's own alternate stack, given up when the thread ends.
@@ -183,13 +228,10 @@ EndingSignals::EndingSignals(const EndingHook* hook) {
     for (const int signal : all()) {
         struct sigaction was{};
         if (sigaction(signal, nullptr, &was) != 0 || isIgnored(was) || ours(was)) continue;
-        struct sigaction catching{};
-        catching.sa_sigaction = onEndingSignal;
-        catching.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
-        sigemptyset(&catching.sa_mask);
         previous[signal] = was;
         spent[signal] = false;
-        if (sigaction(signal, &catching, nullptr) == 0) caught[signal] = true;
+        const struct sigaction ending = catching();
+        if (sigaction(signal, &ending, nullptr) == 0) caught[signal] = true;
     }
 }
 

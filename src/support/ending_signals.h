@@ -11,9 +11,10 @@ namespace tarnwick {
 struct EndingHook {
     // `forGood`: the process ends now, by the signal's default action or by the program's own
     // forced end. Otherwise a handler that had the signal before the catch takes it now; it may
-    // end the process (a sanitizer's report) or return (a profiler's tick).
+    // end the process (a sanitizer's report), return (a profiler's tick), or hand the signal to
+    // its default action (a crash reporter's way), when the call for good follows at once.
     void (*beforeEnding)(bool forGood) = nullptr;
-    // That earlier handler returned: the process goes on.
+    // That earlier handler returned, and kept the signal from ending the process: it goes on.
     void (*afterReturn)() = nullptr;
 };
 
@@ -23,7 +24,10 @@ struct EndingHook {
 // A fault of the processor is left to happen again when its instruction runs again; any other
 // signal is sent again. A signal that a handler had before the catch is that handler's: the hooks
 // put back what they must, the handler runs, and when it returns the process goes on as if the
-// signal had never come, its end unclaimed (process_ending::claimForSignal). Once the program has
+// signal had never come, its end unclaimed (process_ending::claimForSignal), unless it gave the
+// signal to its default action meanwhile (set the default and raised it again, or left a fault to
+// come again, as a crash reporter does; or it asked to be reset and raised it): the end that
+// follows is an end for good, with nothing taken again in between. Once the program has
 // said the status it ends with (process_ending::settle), a signal sent from outside that would
 // end the process ends it with that status instead; what the process does to itself (a fault, an
 // abort) still ends it by its signal. A signal the process was started ignoring stays ignored,

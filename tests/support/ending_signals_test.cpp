@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,6 +213,76 @@ TEST_F(EndingSignalsTest, AnEarlierHandlerThatResetsItselfHasOneTurn) {
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGUSR1), "once\ntaken again\nput back for good");
+}
+
+// A crash reporter's handler, there before the catch: it reports, then hands its signal to the
+// default action (sets the default and raises the signal again, or leaves a fault of the
+// processor to come again). It has had its turn: what comes is the end, put back for good, and
+// nothing is taken again before it.
+TEST_F(EndingSignalsTest, AnEarlierHandlerThatHandsItsSignalToTheDefaultActionEndsTheProcessForGood) {
+    for (const int signal : {SIGUSR1, SIGQUIT, SIGABRT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                noCoreFile();
+                struct sigaction reporter{};
+                reporter.sa_handler = [](int raised) {
+                    say("reported\n");
+                    std::signal(raised, SIG_DFL);
+                    raise(raised);
+                };
+                sigaction(signal, &reporter, nullptr);
+                const EndingSignals catching(&kSayingHook);
+                raise(signal);
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(signal), "^put back for a while\nreported\nput back for good\n$")
+            << strsignal(signal);
+    }
+    EXPECT_EXIT(
+        {
+            noCoreFile();
+            struct sigaction reporter{};
+            reporter.sa_flags = SA_SIGINFO;
+            reporter.sa_sigaction = [](int raised, siginfo_t*, void*) {
+                say("reported\n");
+                std::signal(raised, SIG_DFL);
+            };
+            sigaction(SIGSEGV, &reporter, nullptr);
+            const EndingSignals catching(&kSayingHook);
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 1;
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "^put back for a while\nreported\nput back for good\n$");
+    // Reset on its first run by the kernel's rule (SA_RESETHAND), and raised again.
+    EXPECT_EXIT(
+        {
+            struct sigaction once{};
+            once.sa_handler = [](int raised) { raise(raised); };
+            once.sa_flags = SA_RESETHAND;
+            sigaction(SIGUSR2, &once, nullptr);
+            const EndingSignals catching(&kSayingHook);
+            raise(SIGUSR2);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGUSR2), "^put back for a while\nput back for good\n$");
+}
+
+// One that sets the default and returns with nothing to come leaves the process going on; the
+// next signal still finds the catch, and puts back before it ends the process.
+TEST_F(EndingSignalsTest, AnEarlierHandlerThatSetsTheDefaultAndReturnsLeavesTheCatchForTheNextSignal) {
+    EXPECT_EXIT(
+        {
+            struct sigaction letGo{};
+            letGo.sa_handler = [](int raised) { std::signal(raised, SIG_DFL); };
+            sigaction(SIGUSR1, &letGo, nullptr);
+            const EndingSignals catching(&kSayingHook);
+            raise(SIGUSR1);
+            say("went on\n");
+            raise(SIGUSR1);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGUSR1), "^put back for a while\ntaken again\nwent on\nput back for good\n$");
 }
 
 // The end is decided once: a signal that took it keeps it, a status settled keeps it.
