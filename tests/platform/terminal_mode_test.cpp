@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <semaphore.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -353,6 +354,45 @@ TEST_F(TerminalModeTest, AnEarlierHandlerRunsInTheTerminalsOwnModeAndTheEditingM
     EXPECT_TRUE(sameMode(ended.mode, own)) << describeMode(ended.mode);
 }
 
+// A crash reporter, there before the program: it reports, then hands its signal to the default
+// action, raising it again or leaving a fault to come again. The end that follows is for good: it
+// finds the terminal's own mode, and nothing takes the editing mode in between.
+void installCrashReporter(int signal) {
+    struct sigaction reporter{};
+    reporter.sa_flags = SA_SIGINFO;
+    reporter.sa_sigaction = [](int raised, siginfo_t* info, void*) {
+        std::signal(raised, SIG_DFL);
+        if (!(testkit::isProcessorFault(raised) && info->si_code > 0)) raise(raised);
+    };
+    sigemptyset(&reporter.sa_mask);
+    sigaction(signal, &reporter, nullptr);
+}
+
+TEST_F(TerminalModeTest, ACrashReportersEndFindsTheTerminalsOwnMode) {
+    for (const int signal : {SIGQUIT, SIGUSR1, SIGABRT, SIGSEGV}) {
+        signalToRaise = signal;
+        const Ending ended = endingOf(
+            pty, [](const sim::TerminalMode&, int) { raise(signalToRaise); },
+            [] { installCrashReporter(signalToRaise); });
+        EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == signal) << strsignal(signal) << ended.status;
+        EXPECT_TRUE(sameMode(ended.mode, own)) << strsignal(signal) << ": " << describeMode(ended.mode);
+        ASSERT_EQ(tcsetattr(pty.terminal(), TCSANOW, &own), 0);
+    }
+
+    // A real fault, on a thread of a library's own.
+    const Ending crashed = endingOf(
+        pty,
+        [](const sim::TerminalMode&, int) {
+            std::thread([] {
+                void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                *static_cast<volatile int*>(page) = 1;
+            }).join();
+        },
+        [] { installCrashReporter(SIGSEGV); });
+    EXPECT_TRUE(WIFSIGNALED(crashed.status) && WTERMSIG(crashed.status) == SIGSEGV) << crashed.status;
+    EXPECT_TRUE(sameMode(crashed.mode, own)) << "a fault: " << describeMode(crashed.mode);
+}
+
 // A program started straight in a terminal pane leads the terminal's session: stopped, no shell
 // takes the terminal back, so it keeps the editing mode. Sent a signal that ends it and then
 // continued, the continue's "set the mode again" and the end's "give it back" come at once, on
@@ -421,6 +461,103 @@ TEST_F(TerminalModeTest, SeveralEndsAtOnceOnSeveralThreadsLeaveTheTerminalsOwnMo
         }
     }
     EXPECT_EQ(lost, 0) << "the terminal was left in the editing mode in " << lost << " of " << kTries << " tries";
+}
+
+// A setter held still between taking the terminal and writing the editing mode (a continue's,
+// on a thread of its own), until a give-back on another thread waits for it: only then does it
+// write. Whatever gives the mode back must come after that write, or the editing mode is left.
+// Only the first setter is held: those after it (the continue that ends a stop) go on.
+sem_t setterHeld;
+sem_t setterFree;
+std::atomic<bool> holdTheNextSetter{false};
+constexpr sim::TerminalModeSeams kHoldTheSetter{
+    [] {
+        if (!holdTheNextSetter.exchange(false)) return;
+        sem_post(&setterHeld);
+        while (sem_wait(&setterFree) != 0) {
+        }
+    },
+    [] { sem_post(&setterFree); }};
+
+// Starts a continue on a thread of its own (`setter`) and returns once it is held before its
+// write; false when it never got there.
+bool holdAContinuesSetter(std::thread& setter) {
+    sem_init(&setterHeld, 0, 0);
+    sem_init(&setterFree, 0, 0);
+    holdTheNextSetter = true;
+    sim::setTerminalModeSeams(&kHoldTheSetter);
+    setter = std::thread([] { raise(SIGCONT); });
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += 10;
+    while (sem_timedwait(&setterHeld, &deadline) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+// The same in a child whose body ends with the give-back: the thread is never joined.
+bool holdAContinuesSetter() {
+    std::thread setter;
+    const bool held = holdAContinuesSetter(setter);
+    setter.detach();
+    return held;
+}
+
+// Whether the terminal side has the echo of the terminal's own mode now.
+bool echoing(int terminal) {
+    termios now{};
+    return tcgetattr(terminal, &now) == 0 && (now.c_lflag & ECHO);
+}
+
+// Every way the mode is given back waits for a change another thread has under way, then gives
+// it back: restore() (quit, Ctrl-D), an end, an earlier handler that may end the process, a stop.
+// The setter is held still, so that the order is tested every time, not by chance.
+TEST_F(TerminalModeTest, EveryGiveBackWaitsForTheChangeAnotherThreadHasUnderWay) {
+    {
+        const auto mode = sim::TerminalMode::forLineEditing(pty.terminal());
+        ASSERT_TRUE(mode);
+        std::thread setter;
+        const bool held = holdAContinuesSetter(setter);
+        if (held) mode->restore();
+        sem_post(&setterFree);  // in case the give-back never waited for it
+        setter.join();
+        sim::setTerminalModeSeams(nullptr);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(sameMode(pty.mode(), own)) << "restore: " << describeMode(pty.mode());
+    }
+    ASSERT_EQ(tcsetattr(pty.terminal(), TCSANOW, &own), 0);
+
+    const Ending ended = endingOf(pty, [](const sim::TerminalMode&, int) {
+        if (!holdAContinuesSetter()) _exit(80);
+        raise(SIGUSR1);
+    });
+    EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGUSR1) << ended.status;
+    EXPECT_TRUE(sameMode(ended.mode, own)) << "an end: " << describeMode(ended.mode);
+    ASSERT_EQ(tcsetattr(pty.terminal(), TCSANOW, &own), 0);
+
+    childsTerminal = pty.terminal();
+    const Ending earlier = endingOf(
+        pty,
+        [](const sim::TerminalMode&, int) {
+            if (!holdAContinuesSetter()) _exit(80);
+            raise(SIGUSR2);
+        },
+        [] { installEarlierHandler(SIGUSR2, [](int) { _exit(echoing(childsTerminal) ? 7 : 8); }); });
+    EXPECT_TRUE(WIFEXITED(earlier.status) && WEXITSTATUS(earlier.status) == 7)
+        << "an earlier handler saw the editing mode: " << earlier.status;
+    ASSERT_EQ(tcsetattr(pty.terminal(), TCSANOW, &own), 0);
+
+    const pid_t stopped = childWithTheMode(pty.terminal(), -1, [](const sim::TerminalMode&, int) {
+        if (!holdAContinuesSetter()) _exit(80);
+        raise(SIGTSTP);
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_TRUE(sameMode(pty.mode(), own)) << "a stop: " << describeMode(pty.mode());
+    kill(stopped, SIGCONT);
+    waitpid(stopped, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // The catch is made before the mode is set, so a catch with no room for its hook leaves the

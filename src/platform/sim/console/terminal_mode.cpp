@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <utility>
 
@@ -17,28 +18,36 @@ namespace {
 // What the signal handlers know of the one terminal set for line editing. Handlers run on any
 // thread and may call only async-signal-safe functions: tcgetpgrp, getpgrp, tcsetattr, sigaction,
 // pthread_sigmask, raise, nanosleep and write.
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free,
               "the handlers read these atomics");
 std::atomic<int> editedTerminal{-1};
-std::atomic<bool> editing{false};  // the editing mode is wanted (not given back for good)
-std::atomic<bool> inForce{false};  // the terminal has the editing mode now, set by this process
-std::atomic<bool> ended{false};    // an end gave the mode back: nothing sets it again
-std::atomic<int> suspensions{0};   // earlier handlers running that may end the process
-std::atomic<int> changes{0};       // threads setting or giving back the mode now
 std::atomic<int> continuedWriter{-1};
 std::atomic<int> outputTerminal{-1};
 std::atomic<bool> lineOpen{false};  // the last output left the cursor after text on its row
 termios editingMode{};
 termios ownMode{};
 
+// Where the terminal's mode stands, in one word that every step changes whole: a setter's "may
+// the mode be set" and its taking the terminal are one step, and so are a give-back's "for good"
+// and its place in line. The terminal's mode is written by one thread at a time, the one that
+// holds kChanging; whoever gives the mode back waits for the writer before it, so the mode left
+// is always the give-back's.
+constexpr std::uint32_t kChanging = 1u << 0;      // a thread is writing the terminal's mode now
+constexpr std::uint32_t kInForce = 1u << 1;       // the editing mode is set by this process
+constexpr std::uint32_t kForGood = 1u << 2;       // given back for good: nothing sets it again
+constexpr std::uint32_t kSuspension = 1u << 8;    // counts earlier handlers running (may end it)
+std::atomic<std::uint32_t> modeState{0};
+
+std::atomic<const TerminalModeSeams*> seams{nullptr};
+
 struct sigaction previousStop{}, previousContinue{};
 struct sigaction onStop{};
 bool stopCaught = false;
 bool continueCaught = false;
 
-// Held while this process writes to the terminal (its mode, or the end of a line): a process
-// that is not in the terminal's foreground may have to (its run ends while a shell has the
-// terminal), and must not be stopped for it.
+// Held while this process writes the end of a line to the terminal: a process that is not in the
+// terminal's foreground may have to (its run ends while a shell has the terminal), and must not
+// be stopped for it.
 class TtouHeld {
 public:
     TtouHeld() {
@@ -55,41 +64,71 @@ private:
     sigset_t mask_;
 };
 
-// What a change of the mode holds on its thread: SIGTTOU, and the signals that may end the
-// process but the processor's faults (which cannot wait). Set once the catch is made, before the
-// handlers can need it.
+// What a change of the mode holds on its thread: SIGTTOU (a change from the background must not
+// stop the process), the stop and the continue, and the signals that may end the process but the
+// processor's faults (which cannot wait): no handler on this very thread waits for the change it
+// cut short. Set once the catch is made, before the handlers can need it.
 sigset_t heldWhileChanging{};
 
-// One change of the terminal's mode on this thread, counted while it runs so that an end waits
-// for it (waitForOtherChanges), and never cut short by an end on this very thread: the end comes
-// once the change is whole.
+// The terminal held for one change of its mode, by this thread alone. A setter takes it only
+// while the mode may be set; a give-back takes it whatever, once the writer before it is done, for
+// a second at the most (a change this very thread began and a fault cut short never finishes:
+// `overdue`, and the give-back writes anyway).
 class ModeChange {
 public:
-    ModeChange() {
+    enum class Kind { setting, givingBack };
+
+    explicit ModeChange(Kind kind) {
         pthread_sigmask(SIG_BLOCK, &heldWhileChanging, &mask_);
-        ++changes;
+        std::uint32_t seen = modeState.load();
+        bool toldTheSeam = false;
+        for (int tries = 0;;) {
+            if (kind == Kind::setting && ((seen & kForGood) || seen >= kSuspension)) return;
+            if (!(seen & kChanging)) {
+                if (modeState.compare_exchange_weak(seen, seen | kChanging)) {
+                    held_ = true;
+                    wasInForce_ = seen & kInForce;
+                    return;
+                }
+                continue;
+            }
+            if (const TerminalModeSeams* seam = seams.load(); seam && seam->waitingForAChange && !toldTheSeam) {
+                toldTheSeam = true;
+                seam->waitingForAChange();
+            }
+            if (++tries == 1000) {
+                overdue_ = true;
+                return;
+            }
+            timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+            seen = modeState.load();
+        }
     }
     ~ModeChange() {
-        --changes;
+        if (held_) finish(wasInForce_);
         pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
     }
     ModeChange(const ModeChange&) = delete;
     ModeChange& operator=(const ModeChange&) = delete;
 
+    bool held() const { return held_; }
+    bool overdue() const { return overdue_; }
+    bool wasInForce() const { return wasInForce_; }
+    // The change is written: the terminal has the editing mode or not, and is free for the next.
+    void finish(bool inForce) {
+        std::uint32_t seen = modeState.load();
+        while (!modeState.compare_exchange_weak(seen, (seen & ~(kChanging | kInForce)) | (inForce ? kInForce : 0))) {
+        }
+        held_ = false;
+    }
+
 private:
     sigset_t mask_;
+    bool held_ = false;
+    bool overdue_ = false;
+    bool wasInForce_ = false;
 };
-
-// Puts the terminal's own mode back if the editing mode is in force, and only then: in the
-// background a shell may have set the terminal its own way since. True when it wrote the mode.
-bool giveBack() {
-    const int fd = editedTerminal.load();
-    if (fd < 0) return false;
-    const ModeChange change;
-    if (!inForce.exchange(false)) return false;
-    tcsetattr(fd, TCSANOW, &ownMode);
-    return true;
-}
 
 // Whether the terminal is the process's to set: its group is the terminal's foreground one, or the
 // terminal is not its controlling terminal at all (no job control works on it then).
@@ -98,43 +137,50 @@ bool inFront(int fd) {
     return front < 0 ? errno == ENOTTY : front == getpgrp();
 }
 
-// Sets the editing mode, unless an end or an earlier handler that may end the process has given
-// it back meanwhile. Whoever gives the mode back before the process may end waits for the changes
-// under way (waitForOtherChanges), and a change that counted itself in sees what they decided:
-// the mode the terminal is left in is the last one written, whichever threads the signals reached.
+// Sets the editing mode, unless it was given back for good or an earlier handler that may end the
+// process runs: once either has taken its place in line, no setter comes after it.
 bool setEditingMode(int fd) {
-    const ModeChange change;
-    if (ended.load() || suspensions.load() != 0) return false;
-    inForce = true;
-    return tcsetattr(fd, TCSANOW, &editingMode) == 0;
+    ModeChange change(ModeChange::Kind::setting);
+    if (!change.held()) return false;
+    if (const TerminalModeSeams* seam = seams.load(); seam && seam->beforeWritingTheEditingMode)
+        seam->beforeWritingTheEditingMode();
+    const bool set = tcsetattr(fd, TCSANOW, &editingMode) == 0;
+    change.finish(set || change.wasInForce());
+    return set;
 }
 
-// Until no other thread is changing the mode, for a second at the most; false when the second
-// passed (a change this very thread began and a fault cut short, say).
-bool waitForOtherChanges() {
-    for (int tries = 0; changes.load() > 0; ++tries) {
-        if (tries == 1000) return false;
-        timespec pause{0, 1000000};
-        nanosleep(&pause, nullptr);
-    }
-    return true;
+// Why the mode is given back: the process stops, an earlier handler that may end it runs (until
+// it returns), or for good (the end of the run, or of the process).
+enum class GivingBack { whileStopped, whileAnEarlierHandlerRuns, forGood };
+
+// The one way the terminal's own mode is put back, whatever puts it back: first its place in line
+// (for good, or an earlier handler running, so that no setter after it sets the mode), then the
+// wait for the change under way on another thread, then the terminal's own mode, written only
+// when the editing mode is in force: in the background a shell may have set the terminal its own
+// way since.
+void giveBack(GivingBack why) {
+    const int fd = editedTerminal.load();
+    if (fd < 0) return;
+    if (why == GivingBack::forGood) modeState.fetch_or(kForGood);
+    if (why == GivingBack::whileAnEarlierHandlerRuns) modeState.fetch_add(kSuspension);
+    ModeChange change(ModeChange::Kind::givingBack);
+    // A change that never finished may have left anything written: the terminal's own mode then.
+    if (!change.held() || change.wasInForce()) tcsetattr(fd, TCSANOW, &ownMode);
+    if (change.held()) change.finish(false);
 }
 
 // Sets the editing mode again when the process is in the terminal's foreground. In the
 // background (a shell's bg, or a kill that continues a stopped job so that it can end) the
 // terminal belongs to someone else and keeps its mode until a later continue finds the process
-// in front. False when nothing was set, or the mode was given back for good even while this ran.
+// in front. False when nothing was set.
 bool takeAgain() {
     const int fd = editedTerminal.load();
-    if (fd < 0 || !editing.load() || !inFront(fd) || !setEditingMode(fd)) return false;
-    if (editing.load()) return true;
-    giveBack();
-    return false;
+    return fd >= 0 && inFront(fd) && setEditingMode(fd);
 }
 
 void stopping(int) {
     const int savedErrno = errno;
-    giveBack();
+    giveBack(GivingBack::whileStopped);
     // The stop itself, by its default action and not held back: the process stops here and goes
     // on from here when continued. A stop that never happened (a process group that no shell
     // controls ignores it) must not leave the terminal's own mode behind.
@@ -166,25 +212,7 @@ void continuing(int) {
 // for good, for ever, and what the shell prints of the end ("Quit") on a line of its own, not
 // after what was typed. For an earlier handler's signal, until that handler returns.
 void beforeEnding(bool forGood) {
-    if (forGood) {
-        ended = true;
-        editing = false;
-    } else {
-        ++suspensions;
-    }
-    // First the changes under way, a setter's among them; then the mode back; then whatever
-    // other thread gave it back meanwhile (another end's, say), which took "in force" first and
-    // may still be writing: the process ends only once the terminal's own mode is written.
-    bool alone = waitForOtherChanges();
-    const bool gaveBack = giveBack();
-    alone = waitForOtherChanges() && alone;
-    // A change that never finished may have taken "in force" without writing the mode it meant:
-    // at the end, the terminal's own mode is written whatever it says.
-    const int fd = editedTerminal.load();
-    if (!gaveBack && !alone && forGood && fd >= 0) {
-        const TtouHeld held;
-        tcsetattr(fd, TCSANOW, &ownMode);
-    }
+    giveBack(forGood ? GivingBack::forGood : GivingBack::whileAnEarlierHandlerRuns);
     if (!forGood) return;
     if (const int output = outputTerminal.load(); output >= 0 && lineOpen.exchange(false)) {
         const TtouHeld held;
@@ -195,10 +223,10 @@ void beforeEnding(bool forGood) {
 // The earlier handler returned: the process goes on, in the editing mode once no other such
 // handler runs.
 void afterReturn() {
-    int running = suspensions.load();
-    while (running > 0 && !suspensions.compare_exchange_weak(running, running - 1)) {
+    std::uint32_t seen = modeState.load();
+    while (seen >= kSuspension && !modeState.compare_exchange_weak(seen, seen - kSuspension)) {
     }
-    if (running == 1) takeAgain();
+    if (seen >= kSuspension && seen - kSuspension < kSuspension) takeAgain();
 }
 
 constexpr EndingHook kGiveTheTerminalBack{beforeEnding, afterReturn};
@@ -270,13 +298,12 @@ std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     editingMode = edited;
     ownMode = saved;
     sigemptyset(&heldWhileChanging);
-    sigaddset(&heldWhileChanging, SIGTTOU);
+    for (const int held : {SIGTTOU, SIGTSTP, SIGCONT}) sigaddset(&heldWhileChanging, held);
     for (const int signal : EndingSignals::all())
         if (!isProcessorFaultSignal(signal)) sigaddset(&heldWhileChanging, signal);
     outputTerminal = output;
     lineOpen = false;
-    ended = false;
-    editing = true;
+    modeState = 0;
     editedTerminal = fd;
     // Now, not after the output drains: what was typed before stays to be read.
     if (!setEditingMode(fd)) return nullptr;
@@ -297,9 +324,8 @@ void TerminalMode::wrote(std::string_view text) const {
     if (last != std::string_view::npos) lineOpen = text[last] != '\n';
 }
 
-void TerminalMode::restore() const {
-    editing = false;
-    giveBack();
-}
+void TerminalMode::restore() const { giveBack(GivingBack::forGood); }
+
+void setTerminalModeSeams(const TerminalModeSeams* testSeams) { seams = testSeams; }
 
 }  // namespace tarnwick::sim

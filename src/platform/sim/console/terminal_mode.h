@@ -37,8 +37,9 @@ public:
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
 
-    // Puts the terminal's own mode back for good: a stop and a continue leave it so. Safe to call
-    // more than once, from any thread.
+    // Puts the terminal's own mode back for good, as an end does and by the same way (after any
+    // change of the mode under way on another thread, a continue's, say): a stop and a continue
+    // leave it so. Safe to call more than once, from any thread.
     void restore() const;
     // Each piece written to `output`, as written: where it left the cursor.
     void wrote(std::string_view text) const;
@@ -53,5 +54,17 @@ private:
     // Every signal that ends the process gives the terminal its own mode back first.
     EndingSignals endingSignals_;
 };
+
+// For tests: calls at the two moments whose order decides the mode the terminal is left in, so
+// that a test can hold one side still. Each runs on the thread changing the mode, which may be in a
+// signal handler, so each may make only async-signal-safe calls.
+struct TerminalModeSeams {
+    // A setter has taken the terminal for its change and has not written the editing mode yet.
+    void (*beforeWritingTheEditingMode)() = nullptr;
+    // A give-back (or another setter) found another thread's change under way and waits for it.
+    void (*waitingForAChange)() = nullptr;
+};
+// `seams` (kept, not copied) until it is set again; nullptr for none, as outside tests.
+void setTerminalModeSeams(const TerminalModeSeams* seams);
 
 }  // namespace tarnwick::sim
