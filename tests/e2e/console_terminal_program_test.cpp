@@ -6,11 +6,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,54 @@ TEST_F(ConsoleTerminalProgramTest, ASignalAPreloadedHandlerTakesAndReturnsFromLe
     EXPECT_NE(program->drawn().find("application ended with status 0"), std::string::npos) << program->drawn();
 }
 
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A crash reporter loaded before the program reports a signal, then hands it to the default
+// action: the end that follows is the signal's, and finds the terminal's own mode and the typed
+// line ended, however the signal came (a key, a kill from the shell).
+TEST_F(ConsoleTerminalProgramTest, ACrashReportersEndGivesTheTerminalItsOwnModeBack) {
+    const auto reports = home.path() / "reports";
+    for (const int signal : {SIGQUIT, SIGUSR1, SIGABRT, SIGSEGV}) {
+        std::filesystem::remove(reports);
+        start(testkit::crashReporterPreloaded(reports)).type("scr");
+        ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+        if (signal == SIGQUIT)
+            program->type("\x1c");  // Ctrl-\ .
+        else
+            program->signal(signal);
+        expectEnd(-signal, strsignal(signal));
+        EXPECT_EQ(fileText(reports), "reported " + std::to_string(signal) + "\n") << strsignal(signal);
+        program->print("Ended\r\n");
+        ASSERT_TRUE(program->waitFor("Ended")) << program->drawn();
+        const auto rows = program->screen().screen();
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[rows.size() - 2], "> scr") << strsignal(signal) << "\n" << program->drawn();
+    }
+}
+
+// A real fault on a thread of the reporter's own: the reporter sets the default and returns, and
+// the fault comes again. Several tries, since where the fault lands among the program's threads
+// and work varies.
+TEST_F(ConsoleTerminalProgramTest, AFaultACrashReporterHandsOnGivesTheTerminalItsOwnModeBack) {
+    const auto reports = home.path() / "reports";
+    const auto faultOn = home.path() / "fault";
+    ASSERT_EQ(mkfifo(faultOn.c_str(), 0600), 0);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::filesystem::remove(reports);
+        start(testkit::crashReporterPreloaded(reports, faultOn)).type("scr");
+        ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+        {
+            std::ofstream tell(faultOn);
+            tell << 'f';
+        }
+        expectEnd(-SIGSEGV, "a fault, try " + std::to_string(attempt));
+        EXPECT_EQ(fileText(reports), "reported " + std::to_string(SIGSEGV) + "\n");
+    }
+}
+
 // The processor time the process has spent, user and system, in milliseconds.
 long cpuMilliseconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -232,12 +282,14 @@ bool editingModeComesBack(const testkit::TerminalProgram& program) {
     return testkit::within(std::chrono::seconds(5), [&] { return !(program.mode().c_lflag & (ICANON | ECHO)); });
 }
 
-// A profiler's timer ticks every millisecond of the program's time, its handler returning each
-// time: the line editor keeps its mode through them all, and the run ends on quit.
+// A profiler's timer ticks every millisecond, its handler returning each time: the line editor
+// keeps its mode through them all, and the run ends on quit. The ticks come by the clock on the
+// wall, so they come however busy the machine is.
 TEST_F(ConsoleTerminalProgramTest, AProfilersTicksNeverTakeTheEditingModeAway) {
     const auto ticks = home.path() / "ticks";
     start(testkit::returningHandlersPreloaded(ticks));
-    // Commands until the program has spent a good many milliseconds, so that many ticks came.
+    // Commands until the program has spent a good many milliseconds at work, where the ticks
+    // interrupt it.
     for (int command = 0; command < 400 && cpuMilliseconds(program->pid()) < 100; ++command) {
         program->type("screen svg picture.svg\r");
         ASSERT_TRUE(program->waitFor("\nok")) << program->drawn();

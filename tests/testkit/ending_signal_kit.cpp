@@ -69,12 +69,29 @@ void killThisProcessAfter(int seconds) {
     timer_settime(timer, 0, &once, nullptr);
 }
 
-std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks) {
-    std::map<std::string, std::string> variables{{"LD_PRELOAD", TARNWICK_RETURNING_SIGNAL_HANDLERS}};
+namespace {
+
+std::map<std::string, std::string> preloading(const char* library) {
+    std::map<std::string, std::string> variables{{"LD_PRELOAD", library}};
     // The address sanitizer wants its own library loaded first, and a preloaded one comes before.
     const char* asan = std::getenv("ASAN_OPTIONS");
     variables["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+    return variables;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks) {
+    auto variables = preloading(TARNWICK_RETURNING_SIGNAL_HANDLERS);
     if (ticks) variables["TARNWICK_TEST_TICKS"] = ticks->string();
+    return variables;
+}
+
+std::map<std::string, std::string> crashReporterPreloaded(const std::filesystem::path& reports,
+                                                          const std::optional<std::filesystem::path>& faultOn) {
+    auto variables = preloading(TARNWICK_CRASH_REPORTER);
+    variables["TARNWICK_TEST_REPORTS"] = reports.string();
+    if (faultOn) variables["TARNWICK_TEST_FAULT"] = faultOn->string();
     return variables;
 }
 

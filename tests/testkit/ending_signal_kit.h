@@ -28,4 +28,11 @@ void killThisProcessAfter(int seconds);
 // the program's end writes how many ticks came into that file.
 std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks = {});
 
+// The variables that load a crash reporter into the built program before it starts: SIGUSR1,
+// SIGQUIT, SIGABRT and SIGSEGV are noted in the file `reports` ("reported 3", a line each) and
+// handed to their default action, the signal raised again or a fault left to come again. With
+// `faultOn`, a named pipe, a thread of the reporter's own faults once a byte comes through it.
+std::map<std::string, std::string> crashReporterPreloaded(const std::filesystem::path& reports,
+                                                          const std::optional<std::filesystem::path>& faultOn = {});
+
 }  // namespace tarnwick::testkit

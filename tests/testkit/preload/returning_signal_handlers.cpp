@@ -1,13 +1,16 @@
 // Loaded into the program before it starts (LD_PRELOAD), as a profiler or a library of someone
 // else's would be: handlers of its own that take a signal and return. SIGUSR1 is taken and let
-// go; with TARNWICK_TEST_TICKS set to a file, a profiling timer ticks every millisecond of the
-// process's time (SIGPROF), and at the process's end the file says how many ticks came.
+// go; with TARNWICK_TEST_TICKS set to a file, a profiler's timer ticks every millisecond (SIGPROF),
+// and at the process's end the file says how many ticks came. The ticks keep the time of the
+// clock on the wall, not of the process: the kernel looks at a process's own time only at its
+// clock's ticks, so a process that runs in short bursts on a busy machine may go without a single
+// tick of a timer on its own time.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/time.h>
+#include <ctime>
 
 namespace {
 
@@ -28,8 +31,13 @@ __attribute__((constructor)) void installHandlers() {
     take(SIGUSR1, letGo);
     if (std::getenv("TARNWICK_TEST_TICKS") == nullptr) return;
     take(SIGPROF, tick);
-    const itimerval everyMillisecond{{0, 1000}, {0, 1000}};
-    setitimer(ITIMER_PROF, &everyMillisecond, nullptr);
+    sigevent tickBy{};
+    tickBy.sigev_notify = SIGEV_SIGNAL;
+    tickBy.sigev_signo = SIGPROF;
+    timer_t timer{};
+    if (timer_create(CLOCK_MONOTONIC, &tickBy, &timer) != 0) return;
+    const itimerspec everyMillisecond{{0, 1000000}, {0, 1000000}};
+    timer_settime(timer, 0, &everyMillisecond, nullptr);
 }
 
 __attribute__((destructor)) void sayTicks() {
