@@ -1,7 +1,6 @@
 #include "platform/sim/console/console_sink.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include "support/descriptor_writing.h"
 
 namespace tarnwick::sim {
 
@@ -28,18 +27,13 @@ std::vector<std::string> StringSink::takeLines() {
 }
 
 bool FileDescriptorSink::write(std::string_view text) {
-    const std::string_view piece = text;
-    while (!broken_ && !text.empty()) {
-        const ssize_t written = ::write(fd_, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            broken_ = true;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
+    if (broken_) return false;
+    if (writeWhole(fd_, text)) {
+        broken_ = true;
+        return false;
     }
-    if (written_ && !broken_) written_(piece);
-    return !broken_;
+    if (written_) written_(text);
+    return true;
 }
 
 }  // namespace tarnwick::sim

@@ -38,7 +38,9 @@ private:
 };
 
 // Writes straight to a file descriptor, a whole piece at a time, so each line shows at once.
-// `written` hears each piece once written (for what must know where the output stands).
+// `written` hears each piece once written (for what must know where the output stands). A
+// descriptor that does not block (a reader that set O_NONBLOCK on the pipe it shares) is waited
+// on while full, as a blocking one would be (writeWhole): no piece is dropped or cut.
 class FileDescriptorSink final : public ConsoleSink {
 public:
     explicit FileDescriptorSink(int fd, std::function<void(std::string_view)> written = {})
