@@ -223,6 +223,33 @@ TEST(ConsoleProgramTest, ANonBlockingOutputPipeReadLateGetsEveryAnswerAndTheStat
     for (const auto& screen : screens) EXPECT_EQ(screen, screens.front());
 }
 
+// Output that cannot be written is no success: a pipe whose reader left before the run started,
+// or before its status line, ends the run with status 1, and standard error says why, once.
+TEST(ConsoleProgramTest, OutputThatCannotBeWrittenEndsTheRunWithStatusOneAndSaysWhy) {
+    const std::string noReader = "The console's output could not be written: the pipe it goes to has no reader any more.\n";
+    std::string commands;
+    for (int screen = 0; screen < 200; ++screen) commands += "screen\n";
+    testkit::TempFolder home;
+    const std::map<std::string, std::string> environment{{"HOME", home.path().string()},
+                                                         {"TARNWICK_SESSION", kDefaultSession.string()},
+                                                         {"TARNWICK_CONSOLE", "1"},
+                                                         {"TARNWICK_VIRTUAL_TIME", "1"}};
+    testkit::RunOptions closed;
+    closed.closedOutput = true;
+    closed.input = commands + "quit\n";
+    const auto gone = testkit::runTarnwick({}, environment, closed);
+    EXPECT_EQ(gone.terminatingSignal, 0);
+    EXPECT_EQ(gone.exitStatus, 1);
+    EXPECT_EQ(gone.standardError, noReader);
+
+    testkit::ConsoleProcess program({home.path(), kDefaultSession, {}, {}, true});
+    ASSERT_EQ(program.ready().back(), "ready");
+    program.closeOutput();
+    program.write("quit\n");  // the status line is all that it prints
+    EXPECT_EQ(program.finish(), 1);
+    EXPECT_EQ(program.standardError(), noReader);
+}
+
 // A handler that was in place before the program (a preloaded library's) takes its signal and
 // returns: the run goes on, and quit ends it with its status line and status 0.
 TEST(ConsoleProgramTest, ASignalAPreloadedHandlerReturnsFromLeavesTheRunToEndOnQuit) {

@@ -1,5 +1,6 @@
 // The console's output to a file descriptor: a pipe its reader made non-blocking is waited on
-// while full and gets every byte.
+// while full and gets every byte; what cannot be written (a pipe nobody reads, a full disk) is a
+// failure, kept with its reason.
 
 #include <atomic>
 #include <chrono>
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/console/console_sink.h"
+#include "testkit/child_process.h"
 #include "testkit/held_writing.h"
 #include "testkit/patience.h"
+#include "testkit/temp_folder.h"
 
 namespace tarnwick {
 namespace {
@@ -78,8 +81,7 @@ private:
     struct sigaction saved_{};
 };
 
-// A pipe nobody reads (a write let go by closing the reader) fails its writes with EPIPE instead
-// of ending the test's process.
+// Pipes nobody reads fail their writes with EPIPE instead of ending the test's process.
 class ConsoleSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,6 +119,53 @@ TEST_F(ConsoleSinkTest, AFullNonBlockingPipeIsWaitedOnUntilItTakesEveryByte) {
         EXPECT_TRUE(writing.result());
     }
     EXPECT_EQ(heard, text);
+    EXPECT_FALSE(sink.failure());
+}
+
+// A reader that goes away, before the write or while it waits on the full pipe: the write fails
+// at once rather than wait for ever, and so does every later one; nothing is heard as written.
+TEST_F(ConsoleSinkTest, APipeWhoseReaderLeftFailsEveryWriteWithItsReason) {
+    {
+        testkit::NonBlockingPipe pipe;
+        pipe.closeReader();
+        int heard = 0;
+        sim::FileDescriptorSink sink(pipe.writer(), [&heard](std::string_view) { ++heard; });
+        EXPECT_FALSE(sink.write("ready\n"));
+        EXPECT_EQ(sink.failure(), EPIPE);
+        EXPECT_FALSE(sink.write("ok\n"));
+        EXPECT_EQ(heard, 0);
+    }
+    testkit::NonBlockingPipe pipe;
+    pipe.fill();
+    sim::FileDescriptorSink sink(pipe.writer());
+    {
+        WriteOnAThread writing(sink, std::string(8192, 'x'), pipe);
+        ASSERT_TRUE(writing.waitsForRoomIn(pipe.writer()));
+        pipe.closeReader();
+        EXPECT_FALSE(writing.result());
+    }
+    EXPECT_EQ(sink.failure(), EPIPE);
+    EXPECT_EQ(sim::outputLostSentence(EPIPE),
+              "The console's output could not be written: the pipe it goes to has no reader any more.");
+}
+
+// A file on a disk that fills: the write fails with the disk's reason, not as a success.
+TEST_F(ConsoleSinkTest, AFullDiskFailsTheWriteWithItsReason) {
+    testkit::TempFolder folder;
+    const auto outcome = testkit::withMountsOfItsOwn([&] {
+        testkit::mountSmallDisk(folder.path(), 16);
+        const int fd = ::open((folder / "output").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return std::string("not opened");
+        sim::FileDescriptorSink sink(fd);
+        const bool written = sink.write(std::string(64 * 1024, 'x'));  // more than the disk holds
+        ::close(fd);
+        const auto failure = sink.failure();
+        return std::string(written ? "written" : "failed") + ": " +
+               (failure ? sim::outputLostSentence(*failure) : std::string("no failure"));
+    });
+    if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+    EXPECT_EQ(outcome.answer,
+              "failed: The console's output could not be written: there is no space left on the disk it goes to.");
 }
 
 }  // namespace

@@ -112,6 +112,12 @@ void ConsoleProcess::closeInput() {
     input_ = -1;
 }
 
+void ConsoleProcess::closeOutput() {
+    if (output_ >= 0) close(output_);
+    output_ = -1;
+    outputEnded_ = true;
+}
+
 void ConsoleProcess::signal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
 }

@@ -50,6 +50,9 @@ public:
     // Sends raw bytes (no line feed added).
     void write(const std::string& bytes);
     void closeInput();
+    // As a reader that went away: the pipe the program writes its output to is closed, and
+    // nothing more of it is read.
+    void closeOutput();
     void signal(int signal);
     // Reads the output to its end and waits for the program; returns its exit status (-1 when a
     // signal ended it). The lines read meanwhile are in `rest()`.
