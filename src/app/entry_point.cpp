@@ -110,12 +110,23 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
             loop.post([&console] { console->launched(); });
     });
     application.run();
-    const int status = endOfRun(session);
+    int status = endOfRun(session);
+    // Output that could not be written (a closed pipe, a full disk) is no success.
+    if (status == 0 && sink && sink->failure()) status = 1;
     // Settled before it is said: a signal that took the end first ends the run at once as that
     // signal does (a second Ctrl-C with status 1), and says no status; one that comes after
     // ends the run with this status, even while the line waits to be written.
     if (!process_ending::settle(status)) process_ending::awaitTheSignalsEnd();
     if (console) console->applicationEnded(status);
+    if (const auto lost = sink ? sink->failure() : std::nullopt) {
+        // The status line itself may be what could not be written; from here on the run ends as
+        // failed, a signal sent meanwhile too.
+        if (status == 0) {
+            status = 1;
+            process_ending::amend(status);
+        }
+        sim::FileDescriptorSink(STDERR_FILENO).write(sim::outputLostSentence(*lost) + "\n");
+    }
     return status;
 }
 
@@ -132,7 +143,7 @@ int runMain(int argc, char** argv) {
         return 2;
     }
     // A JSON mode whose reader went away fails its write (status 1) instead of dying silently;
-    // so does the console, which then ends as at the end of its input.
+    // so does the console, which then ends as at the end of its input, and the run fails.
     if (mode != ProgramMode::finishInstallerEject) std::signal(SIGPIPE, SIG_IGN);
 
     // Virtual time serves the console's normal run only: there only `wait` moves the clock, and

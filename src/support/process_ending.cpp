@@ -33,6 +33,13 @@ bool settle(int status) {
     return end.compare_exchange_strong(seen, status) || seen == status;
 }
 
+bool amend(int status) {
+    int seen = end.load();
+    while (seen != kOpen && !takenBySignal(seen))
+        if (end.compare_exchange_weak(seen, status)) return true;
+    return false;
+}
+
 std::optional<int> settledStatus() {
     const int seen = end.load();
     if (seen == kOpen || takenBySignal(seen)) return std::nullopt;

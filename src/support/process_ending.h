@@ -17,6 +17,10 @@ bool claimForSignal(int signal);
 // True when the program's end is its own, with `status` (0 to 255); false when a signal took it
 // first. Settled once: a later call changes nothing and answers as the first did.
 bool settle(int status);
+// The program's own end failed after it was settled (the status line it said could not be
+// written): from now on it ends with `status` (0 to 255), a signal that would end the process too.
+// False when the end is not the program's own (not settled, or a signal took it).
+bool amend(int status);
 // The status the program said it ends with, once settled.
 std::optional<int> settledStatus();
 // For a program whose end a signal took: waits a few seconds for that signal to end the process,

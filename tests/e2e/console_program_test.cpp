@@ -193,6 +193,63 @@ TEST(ConsoleProgramTest, ARunWhoseLastLineWaitsOnAFullPipeEndsOnASignalWithItsSt
     }
 }
 
+// A reader that set O_NONBLOCK on the pipe it shares with the program, and reads only once the
+// program waits on the full pipe: every answer arrives whole, then the status line, and the run
+// ends with status 0.
+TEST(ConsoleProgramTest, ANonBlockingOutputPipeReadLateGetsEveryAnswerAndTheStatusLine) {
+    constexpr int kScreens = 200;
+    testkit::TempFolder home;
+    testkit::ConsoleProcess::Options options{home.path(), kDefaultSession, {}, {}, true};
+    options.nonBlockingOutput = true;
+    testkit::ConsoleProcess program(options);
+    std::string commands;
+    for (int screen = 0; screen < kScreens; ++screen) commands += "screen\n";
+    program.write(commands + "quit\n");
+    ASSERT_TRUE(program.waitUntilHeldWriting()) << "the program never waited for room in its output";
+    EXPECT_EQ(program.finish(), 0);
+    EXPECT_EQ(program.standardError(), "");
+    const Lines& lines = program.rest();
+    const auto ready = std::find(lines.begin(), lines.end(), "ready");
+    ASSERT_NE(ready, lines.end()) << testkit::transcript(lines);
+    EXPECT_EQ(lines.back(), "@1000.000 application ended with status 0");
+    // Each screen as the first: no line dropped or cut.
+    std::vector<Lines> screens;
+    for (auto line = ready + 1; line != lines.end() - 1; ++line) {
+        if (screens.empty() || screens.back().back() == "ok") screens.emplace_back();
+        screens.back().push_back(*line);
+    }
+    ASSERT_EQ(screens.size(), std::size_t{kScreens}) << testkit::transcript(lines);
+    ASSERT_GT(screens.front().size(), 1u);
+    for (const auto& screen : screens) EXPECT_EQ(screen, screens.front());
+}
+
+// Output that cannot be written is no success: a pipe whose reader left before the run started,
+// or before its status line, ends the run with status 1, and standard error says why, once.
+TEST(ConsoleProgramTest, OutputThatCannotBeWrittenEndsTheRunWithStatusOneAndSaysWhy) {
+    const std::string noReader = "The console's output could not be written: the pipe it goes to has no reader any more.\n";
+    std::string commands;
+    for (int screen = 0; screen < 200; ++screen) commands += "screen\n";
+    testkit::TempFolder home;
+    const std::map<std::string, std::string> environment{{"HOME", home.path().string()},
+                                                         {"TARNWICK_SESSION", kDefaultSession.string()},
+                                                         {"TARNWICK_CONSOLE", "1"},
+                                                         {"TARNWICK_VIRTUAL_TIME", "1"}};
+    testkit::RunOptions closed;
+    closed.closedOutput = true;
+    closed.input = commands + "quit\n";
+    const auto gone = testkit::runTarnwick({}, environment, closed);
+    EXPECT_EQ(gone.terminatingSignal, 0);
+    EXPECT_EQ(gone.exitStatus, 1);
+    EXPECT_EQ(gone.standardError, noReader);
+
+    testkit::ConsoleProcess program({home.path(), kDefaultSession, {}, {}, true});
+    ASSERT_EQ(program.ready().back(), "ready");
+    program.closeOutput();
+    program.write("quit\n");  // the status line is all that it prints
+    EXPECT_EQ(program.finish(), 1);
+    EXPECT_EQ(program.standardError(), noReader);
+}
+
 // A handler that was in place before the program (a preloaded library's) takes its signal and
 // returns: the run goes on, and quit ends it with its status line and status 0.
 TEST(ConsoleProgramTest, ASignalAPreloadedHandlerReturnsFromLeavesTheRunToEndOnQuit) {

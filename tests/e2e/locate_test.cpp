@@ -1,5 +1,11 @@
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <future>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +13,7 @@
 #include "platform/sim/capture/mission_control_layout.h"
 #include "support/files.h"
 #include "support/json.h"
+#include "testkit/held_writing.h"
 #include "testkit/run_program.h"
 #include "testkit/temp_folder.h"
 #include "testkit/test_environment.h"
@@ -177,6 +184,34 @@ TEST(JsonOutputTest, ADictionaryThatIsNotJsonIsAFailureNotABareLineFeed) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(app::printJSON(Value(Dictionary{{"confidence", 0.97f}}), "Could not write it."), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "{\n  \"confidence\" : 0.97\n}\n");
+}
+
+// Standard output a pipe its reader made non-blocking and reads late: the JSON waits for room
+// and arrives whole, after what filled the pipe, with a success.
+TEST(JsonOutputTest, AFullNonBlockingPipeReadLateGetsTheWholeJson) {
+    testkit::NonBlockingPipe pipe;
+    const std::string filled = pipe.fill();
+    ASSERT_FALSE(filled.empty());
+    std::FILE* out = fdopen(dup(pipe.writer()), "w");
+    ASSERT_TRUE(out);
+    const std::string json(3 * filled.size(), 'j');
+    app::JsonOutput output;
+    output.serialise = [&json](const Value&) { return json; };
+    output.out = out;
+    std::promise<pid_t> thread;
+    auto status = std::async(std::launch::async, [&] {
+        thread.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+        return app::printJSON(Value(), "Could not write it.", output);
+    });
+    const bool held = testkit::waitUntilHeldWritingTo(
+        "/proc/self/task/" + std::to_string(thread.get_future().get()), fileno(out),
+        [&status] { return status.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(60));
+    if (!held) pipe.closeReader();  // nothing more to wait for
+    ASSERT_TRUE(held) << "the JSON did not wait for room";
+    EXPECT_EQ(pipe.read(filled.size() + json.size() + 1), filled + json + "\n");
+    EXPECT_EQ(status.get(), 0);
+    std::fclose(out);
 }
 
 }  // namespace

@@ -127,6 +127,25 @@ TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithTh
     }
 }
 
+// A status settled and then amended (the status line that said it could not be written) is the
+// status a signal ends the run with from then on.
+TEST_F(SignalWatcherTest, ASignalAfterTheSettledStatusWasAmendedEndsTheRunWithTheAmendedOne) {
+    EXPECT_EXIT(
+        {
+            SystemClock clock;
+            RunLoop loop(clock);
+            const EndingSignals catching(&kPutBack);
+            SignalWatcher watcher(loop, [&] { loop.stop(); });
+            kill(getpid(), SIGTERM);
+            loop.run();
+            if (!process_ending::settle(0) || !process_ending::amend(5)) std::exit(6);
+            testkit::killThisProcessAfter(30);
+            kill(getpid(), SIGINT);
+            while (true) pause();
+        },
+        ::testing::ExitedWithCode(5), "put back");
+}
+
 // A second signal that comes before the status is settled takes the end: the program can no
 // longer settle a status of its own (so says none), and the run ends with status 1.
 TEST_F(SignalWatcherTest, ASecondSignalBeforeTheStatusIsSettledKeepsTheProgramFromSettlingIt) {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testkit/held_writing.h"
 #include "testkit/patience.h"
 #include "testkit/run_program.h"
 
@@ -52,6 +53,9 @@ ConsoleProcess::ConsoleProcess(Options options) : patience_(options.patience) {
     std::vector<char*> envp;
     for (auto& e : envStorage) envp.push_back(e.data());
     envp.push_back(nullptr);
+
+    // The flag is the pipe's, so the program's end has it; the test's end still blocks.
+    if (options.nonBlockingOutput) fcntl(out[1], F_SETFL, fcntl(out[1], F_GETFL) | O_NONBLOCK);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -106,6 +110,12 @@ void ConsoleProcess::write(const std::string& bytes) {
 void ConsoleProcess::closeInput() {
     if (input_ >= 0) close(input_);
     input_ = -1;
+}
+
+void ConsoleProcess::closeOutput() {
+    if (output_ >= 0) close(output_);
+    output_ = -1;
+    outputEnded_ = true;
 }
 
 void ConsoleProcess::signal(int signal) {
@@ -235,14 +245,16 @@ bool ConsoleProcess::fillOutputLeaving(std::size_t room) {
 
 bool ConsoleProcess::waitUntilHeldWriting() {
     if (pid_ <= 0) return false;
-    // The system call the main thread waits in, with its arguments: "1 0x1 ..." is a write to
-    // standard output.
-    const std::string where = "/proc/" + std::to_string(pid_) + "/syscall";
-    return within(std::chrono::seconds(patience_), [&] {
-        std::ifstream file(where);
-        std::string call, fd;
-        return file >> call >> fd && call == "1" && fd == "0x1";
-    });
+    const std::filesystem::path process = "/proc/" + std::to_string(pid_);
+    // A program that ended (a zombie until it is waited for) will never be held.
+    const auto ended = [&process] {
+        std::ifstream stat(process / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto state = line.rfind(") ");
+        return state == std::string::npos || line.compare(state + 2, 1, "Z") == 0;
+    };
+    return waitUntilHeldWritingTo(process, STDOUT_FILENO, ended, std::chrono::seconds(patience_));
 }
 
 std::optional<int> ConsoleProcess::awaitEndUnread() {

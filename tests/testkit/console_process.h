@@ -28,6 +28,9 @@ public:
         bool virtualTime = true;
         int patience = kPatience;  // seconds of silence after which a read fails
         std::optional<std::filesystem::path> program = std::nullopt;  // the built tarnwick when none
+        // Standard output a pipe that does not block, as a reader that set O_NONBLOCK on the pipe
+        // it shares with the program leaves it.
+        bool nonBlockingOutput = false;
     };
     explicit ConsoleProcess(Options options);
     ~ConsoleProcess();
@@ -47,6 +50,9 @@ public:
     // Sends raw bytes (no line feed added).
     void write(const std::string& bytes);
     void closeInput();
+    // As a reader that went away: the pipe the program writes its output to is closed, and
+    // nothing more of it is read.
+    void closeOutput();
     void signal(int signal);
     // Reads the output to its end and waits for the program; returns its exit status (-1 when a
     // signal ended it). The lines read meanwhile are in `rest()`.
@@ -57,8 +63,9 @@ public:
     // after what was read of it, until `room` bytes are free (less than a page); false when the
     // pipe could not be reached.
     bool fillOutputLeaving(std::size_t room);
-    // Until the program's main thread is held in a write to its output, for the patience; false
-    // when it never was.
+    // Until the program's main thread is held writing to its output (in a write, or waiting for
+    // room in a pipe that does not block: heldWritingTo), for the patience; false when it never
+    // was, or ended first.
     bool waitUntilHeldWriting();
     // Waits for the program's end without reading what it writes: its exit status, or minus the
     // signal that ended it; nothing when it did not end within the patience.

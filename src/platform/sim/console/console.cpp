@@ -170,7 +170,8 @@ bool Console::stopped() const { return ended_ || quitting_ || session_.loop().st
 void Console::write(const std::string& text) { written(terminal_.write(text)); }
 
 void Console::written(bool delivered) {
-    // Nobody reads any more (a closed pipe): as if the input had ended.
+    // What cannot be written (a closed pipe, a full disk) ends the run as if the input had ended;
+    // the entry point, which reads why from the sink, says so and fails the run.
     if (!delivered && !outputLost_) {
         outputLost_ = true;
         endOfInput();

@@ -1,7 +1,10 @@
 #include "platform/sim/console/console_sink.h"
 
+#include <cctype>
 #include <cerrno>
-#include <unistd.h>
+#include <cstring>
+
+#include "support/descriptor_writing.h"
 
 namespace tarnwick::sim {
 
@@ -28,18 +31,37 @@ std::vector<std::string> StringSink::takeLines() {
 }
 
 bool FileDescriptorSink::write(std::string_view text) {
-    const std::string_view piece = text;
-    while (!broken_ && !text.empty()) {
-        const ssize_t written = ::write(fd_, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            broken_ = true;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
+    if (failure_.load() != kGoingOn) return false;
+    if (const auto failure = writeWhole(fd_, text)) {
+        failure_ = *failure;
+        return false;
     }
-    if (written_ && !broken_) written_(piece);
-    return !broken_;
+    if (written_) written_(text);
+    return true;
+}
+
+std::optional<int> FileDescriptorSink::failure() const {
+    const int failure = failure_.load();
+    if (failure == kGoingOn) return std::nullopt;
+    return failure;
+}
+
+std::string outputLostSentence(int error) {
+    std::string reason;
+    switch (error) {
+    case EPIPE: reason = "the pipe it goes to has no reader any more"; break;
+    case ENOSPC: reason = "there is no space left on the disk it goes to"; break;
+    case EDQUOT: reason = "your disk quota is used up"; break;
+    case EFBIG: reason = "the file it goes to may grow no larger"; break;
+    case EIO: reason = "the terminal or device it goes to failed"; break;
+    case 0: reason = "what it goes to took nothing more"; break;
+    default:
+        // The system's own words, as the middle of a sentence.
+        reason = std::strerror(error);
+        if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        break;
+    }
+    return "The console's output could not be written: " + reason + ".";
 }
 
 }  // namespace tarnwick::sim

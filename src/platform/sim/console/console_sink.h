@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,17 +40,27 @@ private:
 };
 
 // Writes straight to a file descriptor, a whole piece at a time, so each line shows at once.
-// `written` hears each piece once written (for what must know where the output stands).
+// `written` hears each piece once written (for what must know where the output stands). A
+// descriptor that does not block (a reader that set O_NONBLOCK on the pipe it shares) is waited
+// on while full, as a blocking one would be (writeWhole): no piece is dropped or cut. What cannot
+// be written (a closed pipe, a full disk) ends the output for good, and says why.
 class FileDescriptorSink final : public ConsoleSink {
 public:
     explicit FileDescriptorSink(int fd, std::function<void(std::string_view)> written = {})
         : fd_(fd), written_(std::move(written)) {}
     bool write(std::string_view text) override;
+    // Why the output is gone: the errno of the call that failed (EPIPE, ENOSPC, ...), 0 for a
+    // write that took nothing; nothing while the output goes on. Read from any thread.
+    std::optional<int> failure() const;
 
 private:
+    static constexpr int kGoingOn = -1;
     int fd_;
     std::function<void(std::string_view)> written_;
-    bool broken_ = false;
+    std::atomic<int> failure_{kGoingOn};
 };
+
+// The sentence that says the console's output was lost, with why (`error` as failure() has it).
+std::string outputLostSentence(int error);
 
 }  // namespace tarnwick::sim
