@@ -1,7 +1,7 @@
 #include "app/json_output.h"
 
 #include "model/mission_control_inspector.h"
-#include "support/descriptor_writing.h"
+#include "support/files.h"
 
 namespace tarnwick::app {
 
@@ -21,7 +21,7 @@ int printJSON(const Value& value, const std::string& failure, const JsonOutput& 
     // Past the stream's buffer, to its descriptor: a stream drops what a pipe its reader made
     // non-blocking refuses while full, where writeWhole waits until it takes more.
     const bool written = std::fflush(output.out) == 0 && !std::ferror(output.out) &&
-                         !writeWhole(fileno(output.out), text + "\n");
+                         !files::writeWhole(fileno(output.out), text + "\n");
     if (!written) {
         std::fputs("Tarnwick could not write its output; nothing more was written.\n", output.err);
         std::fflush(output.err);

@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,15 +20,11 @@ namespace {
 using detail::posixError;
 
 bool writeAll(int fd, std::string_view bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        if (detail::injectedFailure(WriteStep::writeBytes)) return false;
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<size_t>(n);
+    if (detail::injectedFailure(WriteStep::writeBytes)) return false;
+    if (const auto failure = writeWhole(fd, bytes)) {
+        // A write that took nothing says so with no errno of its own.
+        errno = *failure != 0 ? *failure : EIO;
+        return false;
     }
     return true;
 }
@@ -57,6 +54,27 @@ int openForAppending(const detail::WriteTarget& target, const fs::path& path) {
 }
 
 }  // namespace
+
+std::optional<int> writeWhole(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written > 0) {
+            text.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        const int error = written < 0 ? errno : 0;
+        if (error == EINTR) continue;
+        if (error != EAGAIN && error != EWOULDBLOCK) return error;
+        // Full for now. The write that follows the wait tells whether it takes more: a pipe
+        // whose reader left wakes the wait too, and fails that write.
+        pollfd room{fd, POLLOUT, 0};
+        int ready;
+        do ready = ::poll(&room, 1, -1);
+        while (ready < 0 && errno == EINTR);
+        if (ready < 0) return errno;
+    }
+    return std::nullopt;
+}
 
 namespace detail {
 

@@ -83,6 +83,14 @@ void createDirectories(const fs::path& path);
 // does and refuses what it refuses, with the same TargetRefused; throws SystemError on failure.
 void append(const fs::path& path, std::string_view bytes);
 
+// Writes the whole text to an open descriptor, as one blocking write would, also to one that
+// does not block (a reader that set O_NONBLOCK on the pipe it shares with the program): while it
+// takes nothing more, the caller waits asleep in poll until it does, and a signal that interrupts
+// the write or the wait leaves it to go on. Nothing once all of it is written; else why not: the
+// errno of the call that failed (EPIPE for a pipe nobody reads, ENOSPC for a full disk), or 0 for
+// a write that took nothing. The one way the program writes bytes to a descriptor.
+std::optional<int> writeWhole(int fd, std::string_view text);
+
 // Size of a regular file, or nothing when it cannot be read.
 std::optional<std::uintmax_t> size(const fs::path& path);
 

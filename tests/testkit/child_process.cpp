@@ -12,6 +12,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "support/files.h"
+
 namespace tarnwick::testkit {
 
 namespace {
@@ -20,16 +22,7 @@ namespace fs = std::filesystem;
 
 std::string because(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
 
-bool writeWhole(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+bool writeWhole(int fd, const std::string& bytes) { return !files::writeWhole(fd, bytes); }
 
 // Runs `setUp` and then `body` in a forked child; the child's answer comes back through a pipe as
 // one letter (A: the body's answer, S: skipped) and the text.

@@ -56,19 +56,6 @@ SystemError operationError(const char* done, const fs::path& path, int error) {
     }
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    size_t written = 0;
-    while (written < size) {
-        ssize_t n = ::write(fd, data + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Copies one regular file into a new file; returns 0 or the error number.
 int copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
     int in = files::openRegular(from, O_RDONLY | O_NOFOLLOW);
@@ -89,8 +76,8 @@ int copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
             break;
         }
         if (n == 0) break;
-        if (!writeAll(out, buffer, static_cast<size_t>(n))) {
-            error = errno;
+        if (const auto failure = files::writeWhole(out, std::string_view(buffer, static_cast<size_t>(n)))) {
+            error = *failure != 0 ? *failure : EIO;
             break;
         }
     }
@@ -209,7 +196,8 @@ void SimFileManager::exchangeItems(const fs::path& first, const fs::path& second
 void SimFileManager::createFile(const fs::path& path, const std::string& contents) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) throw operationError("saved", path, errno);
-    int error = writeAll(fd, contents.data(), contents.size()) ? 0 : errno;
+    const auto failure = files::writeWhole(fd, contents);
+    int error = failure ? (*failure != 0 ? *failure : EIO) : 0;
     if (::close(fd) != 0 && !error) error = errno;
     if (error) {
         // A file cut short is worse than none.

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "support/descriptor_writing.h"
+#include "support/files.h"
 
 namespace tarnwick::sim {
 
@@ -32,7 +32,7 @@ std::vector<std::string> StringSink::takeLines() {
 
 bool FileDescriptorSink::write(std::string_view text) {
     if (failure_.load() != kGoingOn) return false;
-    if (const auto failure = writeWhole(fd_, text)) {
+    if (const auto failure = files::writeWhole(fd_, text)) {
         failure_ = *failure;
         return false;
     }
