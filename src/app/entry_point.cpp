@@ -28,6 +28,7 @@
 #include "platform/sim/simulated_session.h"
 #include "support/ending_signals.h"
 #include "support/executor.h"
+#include "support/files.h"
 #include "support/process_ending.h"
 #include "support/run_loop.h"
 #include "support/signal_watcher.h"
@@ -43,7 +44,7 @@ constexpr double kVirtualTimeStart = 1000.0;
 // answered it, and the session file is reported as the invalid one it is.
 int endOfRun(sim::SimulatedSession& session) {
     if (const auto& error = session.alertScript.error) {
-        std::fprintf(stderr, "%s\n", error->c_str());
+        files::writeWholeThrough(stderr, *error + "\n");
         return 2;
     }
     return 0;
@@ -125,7 +126,7 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
             status = 1;
             process_ending::amend(status);
         }
-        sim::FileDescriptorSink(STDERR_FILENO).write(sim::outputLostSentence(*lost) + "\n");
+        files::writeWholeThrough(stderr, sim::outputLostSentence(*lost) + "\n");
     }
     return status;
 }
@@ -139,7 +140,7 @@ int runMain(int argc, char** argv) {
     try {
         console = sim::readConsoleSettings();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        files::writeWholeThrough(stderr, std::string(error.what()) + "\n");
         return 2;
     }
     // A JSON mode whose reader went away fails its write (status 1) instead of dying silently;
@@ -163,7 +164,7 @@ int runMain(int argc, char** argv) {
     try {
         session = sim::makeProgramSession(loop);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        files::writeWholeThrough(stderr, std::string(error.what()) + "\n");
         return 2;
     }
     platform::PlatformScope platformScope(session->platform());

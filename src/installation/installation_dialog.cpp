@@ -11,6 +11,7 @@
 #include "installation/installed_copy_stop.h"
 #include "platform/file_url.h"
 #include "platform/platform.h"
+#include "support/files.h"
 
 namespace tarnwick {
 
@@ -72,7 +73,7 @@ void ApplicationInstallationDelegate::clearInterruptedInstallations() {
     };
     for (const auto& directory : directories_) {
         for (auto& line : InstallationLeftovers::recover(directory / kInstalledName, verify, files)) {
-            std::fprintf(stderr, "Tarnwick: %s\n", line.c_str());
+            files::writeWholeThrough(stderr, "Tarnwick: " + line + "\n");
             leftoverLog_.push_back(std::move(line));
         }
     }

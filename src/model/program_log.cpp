@@ -2,6 +2,7 @@
 
 #include "model/diagnostic_files.h"
 #include "model/diagnostic_trace_file.h"
+#include "support/files.h"
 #include "support/run_loop.h"
 #include "support/text.h"
 #include "support/time_format.h"
@@ -37,8 +38,7 @@ void report(const std::string& sentence, std::FILE* standardError) noexcept {
     } catch (...) {
         return;  // no memory even for the line
     }
-    std::fprintf(standardError, "tarnwick: %s\n", line.c_str());
-    std::fflush(standardError);
+    files::writeWholeThrough(standardError, "tarnwick: " + line + "\n");
     try {
         trace_file::appendBounded(DiagnosticFiles::location(kFileName), iso8601(wallClockNow()) + " " + line + "\n",
                                   DiagnosticFiles::kAppendGuardBytes, DiagnosticFiles::kAppendRetainedBytes);

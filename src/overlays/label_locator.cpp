@@ -10,6 +10,7 @@
 #include "overlays/label_display_pipeline.h"
 #include "overlays/rectangle_dictionary.h"
 #include "platform/platform.h"
+#include "support/files.h"
 #include "support/run_loop.h"
 
 namespace tarnwick {
@@ -237,9 +238,7 @@ LabelBarResult::LabelBarResult(Dictionary dictionary) : metadata(std::move(dicti
 
 void LabelLocator::trace(const std::string& message, bool debug) {
     if (!debug) return;
-    const std::string line = message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    files::writeWholeThrough(stderr, message + "\n");
 }
 
 Task<Value> LabelLocator::inspect(std::optional<Rect> display, std::optional<std::vector<Rect>> displays,

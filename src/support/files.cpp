@@ -76,6 +76,14 @@ std::optional<int> writeWhole(int fd, std::string_view text) {
     return std::nullopt;
 }
 
+bool writeWholeThrough(std::FILE* stream, std::string_view text) {
+    if (std::fflush(stream) != 0 || std::ferror(stream)) return false;
+    const int fd = ::fileno(stream);
+    // A stream with no descriptor of its own (in memory) takes the text as streams do.
+    if (fd < 0) return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+    return !writeWhole(fd, text);
+}
+
 namespace detail {
 
 bool injectedFailure(WriteStep step) {

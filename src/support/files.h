@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -90,6 +91,10 @@ void append(const fs::path& path, std::string_view bytes);
 // errno of the call that failed (EPIPE for a pipe nobody reads, ENOSPC for a full disk), or 0 for
 // a write that took nothing. The one way the program writes bytes to a descriptor.
 std::optional<int> writeWhole(int fd, std::string_view text);
+// The same through a stdio stream (standard output or error): what the stream holds goes first,
+// then the text, past the stream's buffer, to its descriptor (a stream drops what a descriptor
+// that does not block refuses while full). True once all of it is written.
+bool writeWholeThrough(std::FILE* stream, std::string_view text);
 
 // Size of a regular file, or nothing when it cannot be read.
 std::optional<std::uintmax_t> size(const fs::path& path);

@@ -1,12 +1,19 @@
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "model/diagnostic_files.h"
 #include "model/program_log.h"
 #include "support/time_format.h"
+#include "testkit/held_writing.h"
 #include "testkit/temp_folder.h"
 #include "testkit/test_environment.h"
 
@@ -31,6 +38,33 @@ TEST(ProgramLogTest, AReportGoesToStandardErrorAndIsAppendedToTheLogStamped) {
     const double start = env.clock.now() - 61;
     EXPECT_EQ(testkit::fileText(DiagnosticFiles::location(ProgramLog::kFileName)),
               iso8601(start) + " First \u201Cproblem\u201D.\n" + iso8601(start + 61) + " Second problem.\n");
+}
+
+// Standard error that a reader made non-blocking and reads late (the same pipe as the output,
+// say) gets the whole line once it reads: the report waits for room.
+TEST(ProgramLogTest, AReportWaitsForAFullNonBlockingStandardError) {
+    testkit::TestEnvironment env;
+    testkit::NonBlockingPipe pipe;
+    std::FILE* standardError = fdopen(dup(pipe.writer()), "w");
+    ASSERT_NE(standardError, nullptr);
+    std::setvbuf(standardError, nullptr, _IONBF, 0);  // as standard error is
+    const std::string filler = pipe.fill();
+    std::promise<pid_t> thread;
+    std::atomic<bool> done{false};
+    std::thread reporting([&] {
+        thread.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+        ProgramLog::report("Said whole.", standardError);
+        done = true;
+    });
+    const auto folder = "/proc/self/task/" + std::to_string(thread.get_future().get());
+    const bool held = testkit::waitUntilHeldWritingTo(folder, fileno(standardError), [&] { return done.load(); },
+                                                      std::chrono::seconds(60));
+    const std::string line = "tarnwick: Said whole.\n";
+    if (!held) pipe.closeReader();  // the line was dropped: nothing more will come
+    EXPECT_EQ(pipe.read(filler.size() + line.size()), filler + line);
+    reporting.join();
+    std::fclose(standardError);
+    EXPECT_TRUE(held) << "the report never waited for room";
 }
 
 // A log that cannot be written loses the line, never the program or what is in its place.
