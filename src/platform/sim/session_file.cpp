@@ -244,8 +244,9 @@ SimWindow parseWindow(const Value& value, const std::string& where) {
         const Array& list = session_file::array(*v, where + ".spaces");
         GivenOnce<std::uint64_t> desktops("the desktop id64");
         for (size_t i = 0; i < list.size(); ++i) {
-            window.spaces.push_back(integer<std::uint64_t>(list[i], where + ".spaces"));
-            desktops.give(window.spaces.back(), where + ".spaces[" + std::to_string(i) + "]");
+            const std::string item = where + ".spaces[" + std::to_string(i) + "]";
+            window.spaces.push_back(integer<std::uint64_t>(list[i], item));
+            desktops.give(window.spaces.back(), item);
         }
     }
     return window;
@@ -299,8 +300,9 @@ void SimulatedSession::load(std::string_view sessionJson, const std::filesystem:
         const Array& items = session_file::array(*list, "\"screenOrder\"");
         GivenOnce<std::uint32_t> ordered("the display id");
         for (size_t i = 0; i < items.size(); ++i) {
-            screenOrder.push_back(integer<std::uint32_t>(items[i], "screenOrder"));
-            ordered.give(screenOrder.back(), "screenOrder[" + std::to_string(i) + "]");
+            const std::string where = "screenOrder[" + std::to_string(i) + "]";
+            screenOrder.push_back(integer<std::uint32_t>(items[i], where));
+            ordered.give(screenOrder.back(), where);
         }
     }
     if (auto list = member(root, "applications")) {
