@@ -215,6 +215,27 @@ TEST(SimulatedSessionTest, AnIdGivenTwiceIsRefusedNamingBothPlaces) {
         {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": "U"}]},
                           {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": "U"}]}]})",
          "displays[1].spaces[0].uuid gives the desktop UUID \u201CU\u201D that displays[0].spaces[0].uuid gives too"},
+        // UUIDs are compared as UUIDs, in whatever letters they are written; other text as the
+        // program matches a display's identifier, case-folded.
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": "6F1C2B9E-0D4A-4C8E-9B3F-2A7D5E1C8B40"}]},
+                          {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": "6f1c2b9e-0d4a-4c8e-9b3f-2a7d5e1c8b40"}]}]})",
+         "displays[1].spaces[0].uuid gives the desktop UUID \u201C6f1c2b9e-0d4a-4c8e-9b3f-2a7d5e1c8b40\u201D that "
+         "displays[0].spaces[0].uuid gives too, as \u201C6F1C2B9E-0D4A-4C8E-9B3F-2A7D5E1C8B40\u201D"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": "Work"}, {"id64": 4, "uuid": "WORK"}]}]})",
+         "displays[0].spaces[1].uuid gives the desktop UUID \u201CWORK\u201D that displays[0].spaces[0].uuid gives too, "
+         "as \u201CWork\u201D"},
+        {R"({"displays": [{"id": 1, "uuid": "37D8832A-2D66-02CA-B9F7-8F30A301B230", "bounds": [0, 0, 10, 10]},
+                          {"id": 2, "uuid": "37D8832A-2D66-02CA-B9F7-8F30A301B230", "bounds": [10, 0, 10, 10]}]})",
+         "displays[1].uuid gives the display UUID \u201C37D8832A-2D66-02CA-B9F7-8F30A301B230\u201D that displays[0].uuid "
+         "gives too"},
+        {R"({"displays": [{"id": 1, "uuid": "37D8832A-2D66-02CA-B9F7-8F30A301B230", "bounds": [0, 0, 10, 10]},
+                          {"id": 2, "uuid": "37d8832a-2d66-02ca-b9f7-8f30a301b230", "bounds": [10, 0, 10, 10]}]})",
+         "displays[1].uuid gives the display UUID \u201C37d8832a-2d66-02ca-b9f7-8f30a301b230\u201D that displays[0].uuid "
+         "gives too, as \u201C37D8832A-2D66-02CA-B9F7-8F30A301B230\u201D"},
+        {R"({"displays": [{"id": 1, "uuid": "Built-in", "bounds": [0, 0, 10, 10]},
+                          {"id": 2, "uuid": "BUILT-IN", "bounds": [10, 0, 10, 10]}]})",
+         "displays[1].uuid gives the display UUID \u201CBUILT-IN\u201D that displays[0].uuid gives too, as "
+         "\u201CBuilt-in\u201D"},
         {R"({"screenOrder": [2, 1, 2]})", "screenOrder[2] gives the display id 2 that screenOrder[0] gives too"},
         {R"({"capture": {"extraSpacesBars": [1, 1]}})",
          "capture.extraSpacesBars[1] gives the display id 1 that capture.extraSpacesBars[0] gives too"},
@@ -236,16 +257,20 @@ TEST(SimulatedSessionTest, AnIdGivenTwiceIsRefusedNamingBothPlaces) {
         EXPECT_EQ(refusal(env, json), "The session file is not valid: " + sentence + ".") << json;
     }
 
-    // An empty UUID is none: any number of desktops may lack one. Windows share their
-    // application's pid, and decoys a display, as references, not a second of either.
+    // An empty UUID is none: any number of desktops and displays may lack one, and a display's
+    // null UUID is none either. A display and a desktop are apart, whatever their UUIDs. Windows
+    // share their application's pid, and decoys a display, as references, not a second of either.
     TestEnvironment env;
     EXPECT_EQ(refusal(env, "{" + apps + R"(, "displays": [
-        {"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": ""}, {"id64": 5, "uuid": ""}]},
-        {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": ""}]}],
+        {"id": 1, "uuid": "", "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": ""}, {"id64": 5, "uuid": ""}]},
+        {"id": 2, "uuid": "", "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": ""}]},
+        {"id": 3, "uuid": null, "bounds": [20, 0, 10, 10]}, {"id": 4, "uuid": null, "bounds": [30, 0, 10, 10]},
+        {"id": 5, "uuid": "9C4E1F7A-5B2D-4E8F-A1C3-6D9B2E4F7A18", "bounds": [40, 0, 10, 10],
+         "spaces": [{"id64": 6, "uuid": "9C4E1F7A-5B2D-4E8F-A1C3-6D9B2E4F7A18"}]}],
       "windows": [{"id": 7, "pid": 10, "spaces": [3]}, {"id": 8, "pid": 10, "spaces": [3]}],
       "capture": {"decoys": [{"display": 1, "text": "a"}, {"display": 1, "text": "b"}]}})"),
               "accepted");
-    EXPECT_EQ(env.session.displays.size(), 2u);
+    EXPECT_EQ(env.session.displays.size(), 5u);
 }
 
 // A number lands in its field as the file writes it or not at all: one out of the field's range,
