@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -168,34 +167,6 @@ std::optional<std::string> write(const Value& value, Style style, bool allowFrag
     return out;
 }
 
-Value fromNlohmann(const nlohmann::json& j) {
-    switch (j.type()) {
-    case nlohmann::json::value_t::null: return Value();
-    case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer: return Value(j.get<std::int64_t>());
-    case nlohmann::json::value_t::number_unsigned: {
-        auto u = j.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return Value(static_cast<std::int64_t>(u));
-        return Value(u);
-    }
-    case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-    case nlohmann::json::value_t::string: return Value(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-        Array items;
-        items.reserve(j.size());
-        for (const auto& item : j) items.push_back(fromNlohmann(item));
-        return Value(std::move(items));
-    }
-    case nlohmann::json::value_t::object: {
-        Dictionary members;
-        for (auto it = j.begin(); it != j.end(); ++it) members.emplace(it.key(), fromNlohmann(it.value()));
-        return Value(std::move(members));
-    }
-    default: return Value();
-    }
-}
-
 bool TextCheck::take(std::string_view more) {
     if (refused_) return false;
     for (const char c : more) {
@@ -228,61 +199,96 @@ std::string readFile(const std::filesystem::path& file) {
 
 namespace {
 
-// Follows the parser through the text to find the first object that holds a key twice, and
-// where it is. The parser builds its tree as it goes, so this only watches.
-class RepeatedKeyWatch {
+// Builds the value as the parser reads the text, each floating number with the text it was
+// written as, and notes the first object that holds a key twice and where it is. One pass, one
+// tree: the parser's own tree is never built.
+class ValueBuilder {
 public:
+    using Json = nlohmann::json;
+
+    explicit ValueBuilder(RepeatedKeys repeated) : repeated_(repeated) {}
+
+    bool null() { return put(Value()); }
+    bool boolean(bool b) { return put(Value(b)); }
+    bool number_integer(Json::number_integer_t i) { return put(Value(static_cast<std::int64_t>(i))); }
+    // Unsigned only beyond the signed range, so that every whole number that fits one kind reads
+    // as that kind.
+    bool number_unsigned(Json::number_unsigned_t u) {
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return put(Value(static_cast<std::int64_t>(u)));
+        return put(Value(static_cast<std::uint64_t>(u)));
+    }
+    bool number_float(Json::number_float_t d, const Json::string_t& written) {
+        return put(Value::readNumber(d, written));
+    }
+    bool string(Json::string_t& text) { return put(Value(std::move(text))); }
+    bool binary(Json::binary_t&) { return false; }  // JSON text holds none
+    bool start_object(std::size_t) {
+        open_.push_back(Open{Value(Dictionary{}), {}});
+        return true;
+    }
+    bool key(Json::string_t& key) {
+        Open& object = open_.back();
+        if (repeated_ == RepeatedKeys::refused && !found_ && object.value.asDictionary()->contains(key)) {
+            found_ = true;
+            key_ = key;
+            place_ = placeOf(open_.size() - 1);  // of the object, not of its key
+        }
+        object.key = std::move(key);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) {
+        open_.push_back(Open{Value(Array{}), {}});
+        return true;
+    }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
     bool found() const { return found_; }
     const std::string& key() const { return key_; }
     const std::string& place() const { return place_; }
-
-    void heard(nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        switch (event) {
-        case Event::object_start:
-        case Event::array_start:
-            itemBegins();
-            frames_.push_back(Frame{event == Event::object_start, {}, {}, -1});
-            return;
-        case Event::object_end:
-        case Event::array_end:
-            if (!frames_.empty()) frames_.pop_back();
-            return;
-        case Event::key: {
-            if (frames_.empty() || found()) return;
-            Frame& object = frames_.back();
-            object.key = parsed.get<std::string>();
-            if (!object.keys.insert(object.key).second) {
-                found_ = true;
-                key_ = object.key;
-                place_ = placeOf(frames_.size() - 1);  // of the object, not of its key
-            }
-            return;
-        }
-        case Event::value: itemBegins(); return;
-        }
-    }
+    Value take() { return std::move(result_); }
 
 private:
-    struct Frame {
-        bool object;
-        std::set<std::string> keys;
-        std::string key;   // of the member being read
-        long index;        // of the item being read
+    // An array or object being read, and for an object the key of the member being read.
+    struct Open {
+        Value value;
+        std::string key;
     };
 
-    void itemBegins() {
-        if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    bool put(Value value) {
+        if (open_.empty()) {
+            result_ = std::move(value);
+        } else if (auto* items = open_.back().value.asArray()) {
+            items->push_back(std::move(value));
+        } else {
+            // A key given twice: the last one counts, as the parser's own tree would have it.
+            Open& object = open_.back();
+            object.value.asDictionary()->insert_or_assign(std::move(object.key), std::move(value));
+        }
+        return true;
     }
-    // Where the item that the first `count` frames lead to is.
+    bool close() {
+        Value done = std::move(open_.back().value);
+        open_.pop_back();
+        return put(std::move(done));
+    }
+    // Where the item that the first `count` open arrays and objects lead to is.
     std::string placeOf(std::size_t count) const {
         std::string place;
-        for (std::size_t i = 0; i < count; ++i)
-            place += frames_[i].object ? "." + frames_[i].key : "[" + std::to_string(frames_[i].index) + "]";
+        for (std::size_t i = 0; i < count; ++i) {
+            if (const auto* items = open_[i].value.asArray())
+                place += "[" + std::to_string(items->size()) + "]";
+            else
+                place += "." + open_[i].key;
+        }
         return place;
     }
 
-    std::vector<Frame> frames_;
+    RepeatedKeys repeated_;
+    std::vector<Open> open_;
+    Value result_;
     std::string key_, place_;
     bool found_ = false;
 };
@@ -296,22 +302,15 @@ Reading parseDocument(std::string_view text, RepeatedKeys repeated) {
         reading.refusal = check.refusedForDepth() ? Reading::Refusal::tooDeep : Reading::Refusal::notJson;
         return reading;
     }
-    RepeatedKeyWatch watch;
-    nlohmann::json::parser_callback_t callback = nullptr;
-    if (repeated == RepeatedKeys::refused)
-        callback = [&watch](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-            watch.heard(event, parsed);
-            return true;
-        };
-    auto parsed = nlohmann::json::parse(text.begin(), text.end(), callback, false);
-    if (parsed.is_discarded()) {
+    ValueBuilder builder(repeated);
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) {
         reading.refusal = Reading::Refusal::notJson;
-    } else if (watch.found()) {
+    } else if (builder.found()) {
         reading.refusal = Reading::Refusal::repeatedKey;
-        reading.key = watch.key();
-        reading.place = watch.place();
+        reading.key = builder.key();
+        reading.place = builder.place();
     } else {
-        reading.value = fromNlohmann(parsed);
+        reading.value = builder.take();
     }
     return reading;
 }

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "support/value.h"
 
 namespace tarnwick::json {
@@ -58,10 +56,10 @@ private:
 };
 
 // Parses JSON text. Integers stay integers (unsigned only beyond the signed range), floating
-// numbers stay floating. Returns nothing for text that is not JSON (a raw NUL byte anywhere
-// included) or is nested deeper than kMaximumDepth. Text nested too deep is refused at the first
-// bracket past the limit, before anything is built (TextCheck): refusing it costs no more than
-// reading that far.
+// numbers stay floating, each with the text it was written as (Floating). Returns nothing for
+// text that is not JSON (a raw NUL byte anywhere included) or is nested deeper than
+// kMaximumDepth. Text nested too deep is refused at the first bracket past the limit, before
+// anything is built (TextCheck): refusing it costs no more than reading that far.
 std::optional<Value> parse(std::string_view text);
 
 // Whether an object that holds a key twice is read (the last one counts, as for parse()), or
@@ -94,7 +92,5 @@ int depth(const Value& value);
 // that refuses it, which parse() then refuses too. A file of millions of brackets costs what
 // reading its first few pieces does. Throws what files::read throws.
 std::string readFile(const std::filesystem::path& file);
-
-Value fromNlohmann(const nlohmann::json& json);
 
 }  // namespace tarnwick::json

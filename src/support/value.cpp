@@ -1,5 +1,7 @@
 #include "support/value.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -19,6 +21,63 @@ std::string formatDouble(double d) {
     out.precision(17);
     out << d;
     return out.str();
+}
+
+// A whole number as decimal text writes it: its sign and how large it is.
+struct Whole {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+};
+
+// The whole number that a JSON number's text stands for, exactly: nothing when the text has a
+// fraction (however far down its exponent takes it) or stands for 2^64 or more.
+std::optional<Whole> wholeOf(std::string_view text) {
+    Whole whole;
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-') {
+        whole.negative = true;
+        ++i;
+    }
+    const auto isDigit = [&text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    std::string digits;
+    while (isDigit(i)) digits += text[i++];
+    // Where the decimal point stands among the digits, moved by the exponent below.
+    auto point = static_cast<std::int64_t>(digits.size());
+    if (digits.empty()) return std::nullopt;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (isDigit(i)) digits += text[i++];
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool down = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) down = text[i++] == '-';
+        if (!isDigit(i)) return std::nullopt;
+        // Beyond a million the number is no whole number in range either way.
+        std::int64_t exponent = 0;
+        while (isDigit(i)) exponent = std::min<std::int64_t>(exponent * 10 + (text[i++] - '0'), 1'000'000);
+        point += down ? -exponent : exponent;
+    }
+    if (i != text.size()) return std::nullopt;
+    const auto first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return whole;  // zero, however written
+    point -= static_cast<std::int64_t>(first);
+    digits.erase(0, first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (point < static_cast<std::int64_t>(digits.size())) return std::nullopt;  // a fraction is left
+    if (point > 20) return std::nullopt;  // 2^64 has 20 digits
+    digits.append(static_cast<std::size_t>(point) - digits.size(), '0');
+    for (const char digit : digits)
+        if (__builtin_mul_overflow(whole.magnitude, 10u, &whole.magnitude) ||
+            __builtin_add_overflow(whole.magnitude, static_cast<unsigned>(digit - '0'), &whole.magnitude))
+            return std::nullopt;
+    return whole;
+}
+
+std::string shortest(double d) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, d).ptr;
+    return std::string(buffer, end);
 }
 
 }  // namespace
@@ -42,7 +101,7 @@ std::optional<double> Value::toDouble() const {
     case Kind::boolean: return std::get<bool>(storage_) ? 1.0 : 0.0;
     case Kind::integer: return static_cast<double>(std::get<std::int64_t>(storage_));
     case Kind::unsignedInteger: return static_cast<double>(std::get<std::uint64_t>(storage_));
-    case Kind::floating: return std::get<double>(storage_);
+    case Kind::floating: return std::get<Floating>(storage_).value;
     case Kind::singleFloating: return static_cast<double>(std::get<float>(storage_));
     default: return std::nullopt;
     }
@@ -57,6 +116,18 @@ std::optional<std::int64_t> Value::toInt64() const {
         return static_cast<std::int64_t>(u);
     }
     case Kind::floating:
+        if (const auto& written = std::get<Floating>(storage_).written; !written.empty()) {
+            const auto whole = wholeOf(written);
+            if (!whole) return std::nullopt;
+            constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            if (!whole->negative) {
+                if (whole->magnitude > largest) return std::nullopt;
+                return static_cast<std::int64_t>(whole->magnitude);
+            }
+            if (whole->magnitude > largest + 1) return std::nullopt;
+            return static_cast<std::int64_t>(0 - whole->magnitude);
+        }
+        [[fallthrough]];
     case Kind::singleFloating: {
         const double d = *toDouble();
         if (!std::isfinite(d) || std::trunc(d) != d || d < -kTwoTo63 || d >= kTwoTo63) return std::nullopt;
@@ -75,6 +146,12 @@ std::optional<std::uint64_t> Value::toUInt64() const {
     }
     case Kind::unsignedInteger: return std::get<std::uint64_t>(storage_);
     case Kind::floating:
+        if (const auto& written = std::get<Floating>(storage_).written; !written.empty()) {
+            const auto whole = wholeOf(written);
+            if (!whole || (whole->negative && whole->magnitude != 0)) return std::nullopt;
+            return whole->magnitude;
+        }
+        [[fallthrough]];
     case Kind::singleFloating: {
         const double d = *toDouble();
         if (!std::isfinite(d) || std::trunc(d) != d || d < 0 || d >= kTwoTo64) return std::nullopt;
@@ -95,6 +172,23 @@ std::optional<std::int32_t> Value::toInt32() const {
     if (!i || *i < std::numeric_limits<std::int32_t>::min() || *i > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(*i);
+}
+
+std::string Value::numberText() const {
+    switch (kind()) {
+    case Kind::integer: return std::to_string(std::get<std::int64_t>(storage_));
+    case Kind::unsignedInteger: return std::to_string(std::get<std::uint64_t>(storage_));
+    case Kind::floating: {
+        const auto& number = std::get<Floating>(storage_);
+        return number.written.empty() ? shortest(number.value) : number.written;
+    }
+    case Kind::singleFloating: {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(storage_)).ptr;
+        return std::string(buffer, end);
+    }
+    default: return {};
+    }
 }
 
 const Value* Value::find(const std::string& key) const {

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -40,6 +41,16 @@ struct ElementRef {
     friend bool operator==(const ElementRef&, const ElementRef&) = default;
 };
 
+// A double-precision number. One read from text keeps the text it was written as: the nearest
+// double may be another number (1e-400 reads as 0, 9007199254740993 as 9007199254740992), and a
+// reader that must take a number exactly as the file gives it, or name it back, goes by the
+// text. Equality looks at the number alone.
+struct Floating {
+    double value = 0;
+    std::string written;  // empty for a number made in code
+    friend bool operator==(const Floating& a, const Floating& b) { return a.value == b.value; }
+};
+
 // A geometry value as the Accessibility API wraps it (a point or a size).
 struct GeometryValue {
     enum class Kind { point, size, rect, range };
@@ -70,7 +81,7 @@ public:
     Value(unsigned i) : storage_(static_cast<std::int64_t>(i)) {}
     Value(unsigned long i) : storage_(static_cast<std::uint64_t>(i)) {}
     Value(unsigned long long i) : storage_(static_cast<std::uint64_t>(i)) {}
-    Value(double d) : storage_(d) {}
+    Value(double d) : storage_(Floating{d, {}}) {}
     Value(float f) : storage_(f) {}
     Value(const char* s) : storage_(std::string(s)) {}
     Value(std::string s) : storage_(std::move(s)) {}
@@ -82,6 +93,13 @@ public:
     Value(Dictionary d) : storage_(std::move(d)) {}
     Value(ElementRef e) : storage_(e) {}
     Value(GeometryValue g) : storage_(g) {}
+
+    // A number read from text: `value` as the reader converted `written`.
+    static Value readNumber(double value, std::string_view written) {
+        Value number;
+        number.storage_ = Floating{value, std::string(written)};
+        return number;
+    }
 
     Kind kind() const { return static_cast<Kind>(storage_.index()); }
     bool isNull() const { return kind() == Kind::null; }
@@ -97,11 +115,16 @@ public:
     std::optional<bool> toBool() const;
     // "Converts to a Double": any number, a bool as 1 or 0. Strings never convert.
     std::optional<double> toDouble() const;
-    // Exact integer reads: a number (not a bool) that is finite, integral and in range.
+    // Exact integer reads: a number (not a bool) that is finite, integral and in range. A number
+    // read from text is judged by its text, so 1e-400 and 1.0000000000000000001 are no whole
+    // numbers and 9007199254740993.0 is that number, although their nearest doubles say otherwise.
     std::optional<std::int64_t> toInt64() const;
     std::optional<std::uint64_t> toUInt64() const;
     std::optional<std::uint32_t> toUInt32() const;
     std::optional<std::int32_t> toInt32() const;
+    // A number as it was written, where it was read from text, else in its shortest decimal form
+    // ("4294967297", "1e-400", "1.50"); empty for what is no number.
+    std::string numberText() const;
 
     const std::string* asString() const { return std::get_if<std::string>(&storage_); }
     const Array* asArray() const { return std::get_if<Array>(&storage_); }
@@ -123,7 +146,7 @@ public:
     // Strict equality: same kind and same content.
     friend bool operator==(const Value& a, const Value& b) { return a.storage_ == b.storage_; }
 
-    using Storage = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Bytes,
+    using Storage = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, Floating, std::string, Bytes,
                                  Date, Url, Array, Dictionary, ElementRef, GeometryValue, float>;
     const Storage& storage() const { return storage_; }
 

@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,23 +39,39 @@ TEST(ProgramModesTest, AScriptedAnswerNamingNoButtonIsAnInvalidSessionFileNotACr
     EXPECT_FALSE(std::filesystem::exists(home / "Machine/Applications/Tarnwick.app"));
 }
 
-// Two displays under one id would leave one of them out of every lookup: the program refuses the
-// file before the console is ready, as any file it cannot take.
-TEST(ProgramModesTest, ASessionFileGivingADisplayIdTwiceEndsTheProgramAtStart) {
-    testkit::TempFolder home;
-    const auto session = home / "session.json";
-    files::writeAtomically(session, R"({"displays": [
-      {"id": 1, "bounds": [0, 0, 1512, 982], "spaces": [{"id64": 1}]},
-      {"id": 1, "bounds": [1512, 0, 2560, 1440], "spaces": [{"id64": 2}]}]})");
-    testkit::RunOptions commands;
-    commands.input = "switch 2\nquit\n";
-    auto result = testkit::runTarnwick({}, {{"HOME", home.path().string()}, {"TARNWICK_SESSION", session.string()},
-                                            {"TARNWICK_CONSOLE", "1"}, {"TARNWICK_VIRTUAL_TIME", "1"}},
-                                       commands);
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.standardError,
-              "The session file is not valid: displays[1].id gives the display id 1 that displays[0].id gives too.\n");
-    EXPECT_EQ(result.standardOutput, "");
+// Two displays under one id or one UUID would be taken for one display, and an id out of range
+// cut into it would be another display's: the program refuses the file before the console is
+// ready, as any file it cannot take, naming the number as the file writes it.
+TEST(ProgramModesTest, ASessionFileGivingADisplayTwiceOrAnIdOutOfRangeEndsTheProgramAtStart) {
+    const auto displays = [](const std::string& second, const std::string& firstUUID, const std::string& secondUUID) {
+        return R"({"displays": [
+          {"id": 1, "uuid": ")" + firstUUID + R"(", "bounds": [0, 0, 1512, 982], "spaces": [{"id64": 1}]},
+          {"id": )" + second + R"(, "uuid": ")" + secondUUID + R"(", "bounds": [1512, 0, 2560, 1440], "spaces": [{"id64": 2}]}]})";
+    };
+    const std::string builtIn = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
+    const std::string studio = "9C4E1F7A-5B2D-4E8F-A1C3-6D9B2E4F7A18";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {displays("1", builtIn, studio), "displays[1].id gives the display id 1 that displays[0].id gives too"},
+        {displays("4294967297", builtIn, studio),
+         "displays[1].id must be a whole number from 0 to 4294967295, not 4294967297"},
+        {displays("1e-400", builtIn, studio), "displays[1].id must be a whole number from 0 to 4294967295, not 1e-400"},
+        {displays("2", builtIn, "37d8832a-2d66-02ca-b9f7-8f30a301b230"),
+         "displays[1].uuid gives the display UUID \u201C37d8832a-2d66-02ca-b9f7-8f30a301b230\u201D that displays[0].uuid "
+         "gives too, as \u201C37D8832A-2D66-02CA-B9F7-8F30A301B230\u201D"},
+    };
+    for (const auto& [json, sentence] : cases) {
+        testkit::TempFolder home;
+        const auto session = home / "session.json";
+        files::writeAtomically(session, json);
+        testkit::RunOptions commands;
+        commands.input = "switch 2\nquit\n";
+        auto result = testkit::runTarnwick({}, {{"HOME", home.path().string()}, {"TARNWICK_SESSION", session.string()},
+                                                {"TARNWICK_CONSOLE", "1"}, {"TARNWICK_VIRTUAL_TIME", "1"}},
+                                           commands);
+        EXPECT_EQ(result.exitStatus, 2) << json;
+        EXPECT_EQ(result.standardError, "The session file is not valid: " + sentence + ".\n");
+        EXPECT_EQ(result.standardOutput, "");
+    }
 }
 
 const std::string kMissionControlOpen = std::string(TARNWICK_SOURCE_DIR) + "/sessions/mission-control-open.json";

@@ -179,6 +179,30 @@ TEST_F(ConsoleAlertTest, AnAlertBehindTheLockScreenIsAnsweredOnceUnlocked) {
     EXPECT_FALSE(watchdog.fired) << "the alert could not be answered once unlocked";
 }
 
+// While the alert waits behind the lock screen or another user's session, the session's own
+// events are refused naming what gives the screen back first: alert press alone would be refused
+// in its turn.
+TEST_F(ConsoleAlertTest, ACommandRefusedForAnAlertBehindTheLockScreenNamesWhatGivesTheScreenBack) {
+    AlertWatchdog watchdog(console.console);
+    Prompt prompt(env);
+    const std::string open = "error: An alert is open (\"Rename Desktop 4\")";
+    const std::string press = "alert press \"<button>\" (screen and wait work meanwhile).";
+    // Typed in one go: the alert's modal run reads them as they come.
+    EXPECT_EQ(console.typeAll({"lock", "wait 1", "sleep", "user away", "display add 9 -800 0 800 600 \"Projector\" 1",
+                               "unlock", "sleep", "user back", "sleep", "alert press \"Save\""}),
+              (Lines{"ok",
+                     "@1000.500 alert \"Rename Desktop 4\" informative \"Studio Display\" field \"Desktop 4\" buttons "
+                     "\"Save\" \"Cancel\"",
+                     "ok", open + " behind the locked screen; unlock, then answer it with " + press, "ok",
+                     open + " while another user's session is in front and this one's screen is locked; user back "
+                            "and unlock, then answer it with " + press,
+                     "ok", open + " while another user's session is in front; user back, then answer it with " + press,
+                     "ok", open + "; answer it first with " + press, "@1000.500 alert closed with \"Save\"", "ok"}));
+    EXPECT_EQ(prompt.response, platform::kAlertFirstButtonReturn);
+    EXPECT_EQ(env.session.display(9), nullptr);
+    EXPECT_FALSE(watchdog.fired);
+}
+
 TEST_F(ConsoleAlertTest, AlertCommandsOutsideAnAlertAreRefused) {
     EXPECT_EQ(console.type("alert press \"Save\""), Lines{"error: No alert is open; alert answers an alert that shows."});
     EXPECT_EQ(console.type("alert type \"x\""), Lines{"error: No alert is open; alert answers an alert that shows."});

@@ -94,7 +94,7 @@ TEST(KeyboardSessionTest, SessionFilesSetHotKeysLayoutsAndTheLoginItem) {
         env.session.load(R"({"loginItem": {"status": 4}})");
         FAIL();
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "The session file is not valid: loginItem.status must be 0, 1, 2 or 3.");
+        EXPECT_STREQ(e.what(), "The session file is not valid: loginItem.status must be 0, 1, 2 or 3, not 4.");
     }
     EXPECT_THROW(env.session.load(R"({"keyboard": {"layout": "Dvorak"}})"), Error);
     EXPECT_FALSE(env.session.selectKeyboardLayout("Dvorak"));

@@ -215,6 +215,27 @@ TEST(SimulatedSessionTest, AnIdGivenTwiceIsRefusedNamingBothPlaces) {
         {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": "U"}]},
                           {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": "U"}]}]})",
          "displays[1].spaces[0].uuid gives the desktop UUID \u201CU\u201D that displays[0].spaces[0].uuid gives too"},
+        // UUIDs are compared as UUIDs, in whatever letters they are written; other text as the
+        // program matches a display's identifier, case-folded.
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": "6F1C2B9E-0D4A-4C8E-9B3F-2A7D5E1C8B40"}]},
+                          {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": "6f1c2b9e-0d4a-4c8e-9b3f-2a7d5e1c8b40"}]}]})",
+         "displays[1].spaces[0].uuid gives the desktop UUID \u201C6f1c2b9e-0d4a-4c8e-9b3f-2a7d5e1c8b40\u201D that "
+         "displays[0].spaces[0].uuid gives too, as \u201C6F1C2B9E-0D4A-4C8E-9B3F-2A7D5E1C8B40\u201D"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": "Work"}, {"id64": 4, "uuid": "WORK"}]}]})",
+         "displays[0].spaces[1].uuid gives the desktop UUID \u201CWORK\u201D that displays[0].spaces[0].uuid gives too, "
+         "as \u201CWork\u201D"},
+        {R"({"displays": [{"id": 1, "uuid": "37D8832A-2D66-02CA-B9F7-8F30A301B230", "bounds": [0, 0, 10, 10]},
+                          {"id": 2, "uuid": "37D8832A-2D66-02CA-B9F7-8F30A301B230", "bounds": [10, 0, 10, 10]}]})",
+         "displays[1].uuid gives the display UUID \u201C37D8832A-2D66-02CA-B9F7-8F30A301B230\u201D that displays[0].uuid "
+         "gives too"},
+        {R"({"displays": [{"id": 1, "uuid": "37D8832A-2D66-02CA-B9F7-8F30A301B230", "bounds": [0, 0, 10, 10]},
+                          {"id": 2, "uuid": "37d8832a-2d66-02ca-b9f7-8f30a301b230", "bounds": [10, 0, 10, 10]}]})",
+         "displays[1].uuid gives the display UUID \u201C37d8832a-2d66-02ca-b9f7-8f30a301b230\u201D that displays[0].uuid "
+         "gives too, as \u201C37D8832A-2D66-02CA-B9F7-8F30A301B230\u201D"},
+        {R"({"displays": [{"id": 1, "uuid": "Built-in", "bounds": [0, 0, 10, 10]},
+                          {"id": 2, "uuid": "BUILT-IN", "bounds": [10, 0, 10, 10]}]})",
+         "displays[1].uuid gives the display UUID \u201CBUILT-IN\u201D that displays[0].uuid gives too, as "
+         "\u201CBuilt-in\u201D"},
         {R"({"screenOrder": [2, 1, 2]})", "screenOrder[2] gives the display id 2 that screenOrder[0] gives too"},
         {R"({"capture": {"extraSpacesBars": [1, 1]}})",
          "capture.extraSpacesBars[1] gives the display id 1 that capture.extraSpacesBars[0] gives too"},
@@ -236,16 +257,93 @@ TEST(SimulatedSessionTest, AnIdGivenTwiceIsRefusedNamingBothPlaces) {
         EXPECT_EQ(refusal(env, json), "The session file is not valid: " + sentence + ".") << json;
     }
 
-    // An empty UUID is none: any number of desktops may lack one. Windows share their
-    // application's pid, and decoys a display, as references, not a second of either.
+    // An empty UUID is none: any number of desktops and displays may lack one, and a display's
+    // null UUID is none either. A display and a desktop are apart, whatever their UUIDs. Windows
+    // share their application's pid, and decoys a display, as references, not a second of either.
     TestEnvironment env;
     EXPECT_EQ(refusal(env, "{" + apps + R"(, "displays": [
-        {"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": ""}, {"id64": 5, "uuid": ""}]},
-        {"id": 2, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": ""}]}],
+        {"id": 1, "uuid": "", "bounds": [0, 0, 10, 10], "spaces": [{"id64": 3, "uuid": ""}, {"id64": 5, "uuid": ""}]},
+        {"id": 2, "uuid": "", "bounds": [10, 0, 10, 10], "spaces": [{"id64": 4, "uuid": ""}]},
+        {"id": 3, "uuid": null, "bounds": [20, 0, 10, 10]}, {"id": 4, "uuid": null, "bounds": [30, 0, 10, 10]},
+        {"id": 5, "uuid": "9C4E1F7A-5B2D-4E8F-A1C3-6D9B2E4F7A18", "bounds": [40, 0, 10, 10],
+         "spaces": [{"id64": 6, "uuid": "9C4E1F7A-5B2D-4E8F-A1C3-6D9B2E4F7A18"}]}],
       "windows": [{"id": 7, "pid": 10, "spaces": [3]}, {"id": 8, "pid": 10, "spaces": [3]}],
       "capture": {"decoys": [{"display": 1, "text": "a"}, {"display": 1, "text": "b"}]}})"),
               "accepted");
-    EXPECT_EQ(env.session.displays.size(), 2u);
+    EXPECT_EQ(env.session.displays.size(), 5u);
+}
+
+// A number lands in its field as the file writes it or not at all: one out of the field's range,
+// or not whole, is refused naming the field, the range and the number as written. Cut into range
+// it would be another number (4294967297 display 1, -1 display 4294967295), and 1e-400, which the
+// nearest double makes 0, is no zero.
+TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritten) {
+    const auto display = [](const std::string& id) {
+        return R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10]}, {"id": )" + id + R"(, "bounds": [10, 0, 10, 10]}]})";
+    };
+    const std::string displayID = "displays[1].id must be a whole number from 0 to 4294967295, not ";
+    const std::string pid = " must be a whole number from -2147483648 to 2147483647, not ";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {display("4294967297"), displayID + "4294967297"},
+        {display("4294967298"), displayID + "4294967298"},
+        {display("4294967296"), displayID + "4294967296"},
+        {display("-1"), displayID + "-1"},
+        {display("1e-400"), displayID + "1e-400"},
+        {display("9223372036854775808"), displayID + "9223372036854775808"},
+        {display("18446744073709551616"), displayID + "18446744073709551616"},
+        {display("2.50"), displayID + "2.50"},
+        {display("1.0000000000000000001"), displayID + "1.0000000000000000001"},
+        {display("\"2\""), "displays[1].id must be a whole number from 0 to 4294967295"},
+        {R"({"windows": [{"id": 7, "pid": 4294967599}]})", "windows[0].pid" + pid + "4294967599"},
+        {R"({"applications": [{"pid": 2147483648}]})", "applications[0].pid" + pid + "2147483648"},
+        {R"({"frontmost": -2147483649})", "frontmost" + pid + "-2147483649"},
+        {R"({"system": {"userID": 4294967797}})",
+         "system.userID must be a whole number from 0 to 4294967295, not 4294967797"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 18446744073709551617}]}]})",
+         "displays[0].spaces[0].id64 must be a whole number from 0 to 18446744073709551615, not 18446744073709551617"},
+        {R"({"windows": [{"id": 7, "pid": 1, "spaces": [3, -3]}]})",
+         "windows[0].spaces[1] must be a whole number from 0 to 18446744073709551615, not -3"},
+        {R"({"screenOrder": [1, 4294967297]})",
+         "screenOrder[1] must be a whole number from 0 to 4294967295, not 4294967297"},
+        {R"({"navigation": {"windowsRefusingRaise": [1e-400]}})",
+         "navigation.windowsRefusingRaise[0] must be a whole number from 0 to 4294967295, not 1e-400"},
+        {R"({"navigation": {"pressStatus": 2147483648}})", "navigation.pressStatus" + pid + "2147483648"},
+        {R"({"hotKeys": {"otherApplications": [{"keyCode": 4294967309, "modifiers": 256}]}})",
+         "hotKeys.otherApplications[0].keyCode must be a whole number from 0 to 4294967295, not 4294967309"},
+        {R"({"loginItem": {"status": 4294967297}})", "loginItem.status must be 0, 1, 2 or 3, not 4294967297"},
+        {R"({"loginItem": {"status": 1e-400}})", "loginItem.status must be 0, 1, 2 or 3, not 1e-400"},
+        {R"({"capture": {"extraSpacesBars": [4294967297]}})",
+         "capture.extraSpacesBars[0] must be a whole number from 0 to 4294967295, not 4294967297"},
+        {R"({"capture": {"screenshotErrors": {"4294967297": "a"}}})",
+         "capture.screenshotErrors.4294967297 must be keyed by a whole number from 0 to 4294967295"},
+        {R"({"capture": {"screenshotErrorOnRequest": {"2147483649": "a"}}})",
+         "capture.screenshotErrorOnRequest.2147483649 must be keyed by a whole number from 1 to 2147483647"},
+        {R"({"diskImages": [{"image": "i", "mountPoint": "m", "volumeUUID": "u", "hdidPID": 9223372036854775808}]})",
+         "diskImages[0].hdidPID must be a whole number from -9223372036854775808 to 9223372036854775807, not "
+         "9223372036854775808"},
+        {R"({"accessibility": {"trees": [{"pid": 1, "root": {"errors": {"AXTitle": 4294942084}}}]}})",
+         "accessibility.trees[0].root.errors.AXTitle" + pid + "4294942084"},
+    };
+    for (const auto& [json, sentence] : cases) {
+        TestEnvironment env;
+        EXPECT_EQ(refusal(env, json), "The session file is not valid: " + sentence + ".") << json;
+    }
+
+    // The ends of each range are taken, and a whole number written with a fraction or an exponent
+    // is the number it writes, past what a double holds exactly too.
+    TestEnvironment env;
+    EXPECT_EQ(refusal(env, R"({"displays": [
+        {"id": 0, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 18446744073709551615}, {"id64": 9007199254740993.0}]},
+        {"id": 4294967295, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 1e2}]}],
+      "applications": [{"pid": -2147483648}, {"pid": 2147483647}],
+      "windows": [{"id": 30e-1, "pid": 2147483647}]})"),
+              "accepted");
+    EXPECT_EQ(env.session.displays.at(1).id, 4294967295u);
+    EXPECT_EQ(env.session.displays.at(0).spaces.at(0).id64, 18446744073709551615u);
+    EXPECT_EQ(env.session.displays.at(0).spaces.at(1).id64, 9007199254740993u);
+    EXPECT_EQ(env.session.displays.at(1).spaces.at(0).id64, 100u);
+    EXPECT_EQ(env.session.applications.at(0).pid, -2147483648);
+    EXPECT_EQ(env.session.windows.at(0).id, 3u);
 }
 
 TEST(SimulatedSessionTest, DisplayGeometryBeyondAnyScreenIsRefused) {

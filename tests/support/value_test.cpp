@@ -1,5 +1,8 @@
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,47 @@ TEST(JsonTest, ParseKeepsIntegersApartFromFloatingNumbers) {
     EXPECT_EQ(parsed->find("big")->kind(), Value::Kind::unsignedInteger);
     EXPECT_EQ(parsed->find("b")->kind(), Value::Kind::boolean);
     EXPECT_FALSE(json::parse("{"));
+}
+
+// A number read from text is the number its text writes, where the nearest double is another:
+// one too small for a double is no zero, one past 2^53 keeps its last digit, a fraction too fine
+// for a double is still a fraction. It is named back as written, and otherwise reads and writes
+// as its double.
+TEST(JsonTest, ANumberReadIsJudgedAndNamedAsItIsWritten) {
+    const auto parsed = json::parse(R"([1e-400, 9007199254740993.0, 1.0000000000000000001, 4294967297.0, 1.5e1, -0.0,
+        1.50, 18446744073709551616, -9223372036854775808.0, 12e-1, 0.000e99999999999, 4294967297, 9223372036854775808])");
+    ASSERT_TRUE(parsed);
+    const Array& n = *parsed->asArray();
+    EXPECT_EQ(n[0].toDouble(), 0.0);
+    EXPECT_FALSE(n[0].toInt64());
+    EXPECT_FALSE(n[0].toUInt64());
+    EXPECT_EQ(n[1].toInt64(), 9007199254740993);
+    EXPECT_EQ(n[1].toUInt64(), 9007199254740993u);
+    EXPECT_FALSE(n[2].toInt64());
+    EXPECT_EQ(n[3].toInt64(), 4294967297);
+    EXPECT_FALSE(n[3].toUInt32());
+    EXPECT_EQ(n[4].toInt32(), 15);
+    EXPECT_EQ(n[5].toUInt64(), 0u);
+    EXPECT_FALSE(n[6].toInt64());
+    EXPECT_FALSE(n[7].toUInt64());
+    EXPECT_EQ(n[8].toInt64(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_FALSE(n[8].toUInt64());
+    EXPECT_FALSE(n[9].toInt64());
+    EXPECT_EQ(n[10].toInt64(), 0);
+    const std::vector<std::string> written{"1e-400", "9007199254740993.0", "1.0000000000000000001", "4294967297.0",
+                                           "1.5e1", "-0.0", "1.50", "18446744073709551616", "-9223372036854775808.0",
+                                           "12e-1", "0.000e99999999999", "4294967297", "9223372036854775808"};
+    for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(n[i].numberText(), written[i]);
+
+    EXPECT_EQ(n[6], Value(1.5));
+    EXPECT_TRUE(isEqualObject(n[6], Value(1.5)));
+    EXPECT_EQ(json::write(Value(Array{n[0], n[6]})), "[0,1.5]");
+    // Made in code, a number has no text of its own: its shortest form names it.
+    EXPECT_EQ(Value(0.1).numberText(), "0.1");
+    EXPECT_EQ(Value(1e-300).numberText(), "1e-300");
+    EXPECT_EQ(Value(0.97f).numberText(), "0.97");
+    EXPECT_EQ(Value(-3).numberText(), "-3");
+    EXPECT_EQ(Value("3").numberText(), "");
 }
 
 }  // namespace

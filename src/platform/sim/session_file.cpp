@@ -244,8 +244,9 @@ SimWindow parseWindow(const Value& value, const std::string& where) {
         const Array& list = session_file::array(*v, where + ".spaces");
         GivenOnce<std::uint64_t> desktops("the desktop id64");
         for (size_t i = 0; i < list.size(); ++i) {
-            window.spaces.push_back(integer<std::uint64_t>(list[i], where + ".spaces"));
-            desktops.give(window.spaces.back(), where + ".spaces[" + std::to_string(i) + "]");
+            const std::string item = where + ".spaces[" + std::to_string(i) + "]";
+            window.spaces.push_back(integer<std::uint64_t>(list[i], item));
+            desktops.give(window.spaces.back(), item);
         }
     }
     return window;
@@ -278,19 +279,19 @@ void SimulatedSession::load(std::string_view sessionJson, const std::filesystem:
         const Array& items = session_file::array(*list, "\"displays\"");
         // A desktop's id64 and UUID name it among every display's desktops, not only its own.
         GivenOnce<std::uint32_t> displayIDs("the display id");
+        GivenOnce<std::string> displayUUIDs("the display UUID");
         GivenOnce<std::uint64_t> desktopIDs("the desktop id64");
         GivenOnce<std::string> desktopUUIDs("the desktop UUID");
         for (size_t i = 0; i < items.size(); ++i) {
             const std::string where = "displays[" + std::to_string(i) + "]";
             displays.push_back(parseDisplay(items[i], where));
             displayIDs.give(displays.back().id, where + ".id");
+            if (const auto& uuid = displays.back().uuid) giveUUID(displayUUIDs, *uuid, where + ".uuid");
             const auto& spaces = displays.back().spaces;
             for (size_t j = 0; j < spaces.size(); ++j) {
                 const std::string space = where + ".spaces[" + std::to_string(j) + "]";
                 desktopIDs.give(spaces[j].id64, space + ".id64");
-                // An empty UUID is none at all, which any number of desktops may lack.
-                if (!spaces[j].uuid.empty())
-                    desktopUUIDs.give(spaces[j].uuid, space + ".uuid", "\u201C" + spaces[j].uuid + "\u201D");
+                giveUUID(desktopUUIDs, spaces[j].uuid, space + ".uuid");
             }
         }
     }
@@ -299,8 +300,9 @@ void SimulatedSession::load(std::string_view sessionJson, const std::filesystem:
         const Array& items = session_file::array(*list, "\"screenOrder\"");
         GivenOnce<std::uint32_t> ordered("the display id");
         for (size_t i = 0; i < items.size(); ++i) {
-            screenOrder.push_back(integer<std::uint32_t>(items[i], "screenOrder"));
-            ordered.give(screenOrder.back(), "screenOrder[" + std::to_string(i) + "]");
+            const std::string where = "screenOrder[" + std::to_string(i) + "]";
+            screenOrder.push_back(integer<std::uint32_t>(items[i], where));
+            ordered.give(screenOrder.back(), where);
         }
     }
     if (auto list = member(root, "applications")) {

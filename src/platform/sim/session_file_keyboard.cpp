@@ -57,7 +57,8 @@ void SimulatedSession::loadKeyboardSections(const Dictionary& root) {
         const Dictionary& login = object(*section, "\"loginItem\"");
         if (auto v = member(login, "status")) {
             auto n = v->toInt32();
-            if (!v->isNumber() || !n || *n < 0 || *n > 3) fail("loginItem.status", "must be 0, 1, 2 or 3");
+            if (!v->isNumber() || !n || *n < 0 || *n > 3)
+                fail("loginItem.status", "must be 0, 1, 2 or 3" + notAsWritten(*v));
             loginItem_->state = static_cast<platform::LoginItemStatus>(*n);
         }
         if (auto v = member(login, "approvalRequired")) loginItem_->approvalRequired = boolean(*v, "loginItem.approvalRequired");

@@ -27,10 +27,10 @@ void SimulatedSession::loadNavigationSection(const Dictionary& root) {
         const Array& ids = array(*v, "navigation.windowsRefusingRaise");
         GivenOnce<std::uint32_t> listed("the window id");
         for (size_t i = 0; i < ids.size(); ++i) {
-            auto windowID = ids[i].toUInt32();
-            if (!ids[i].isNumber() || !windowID) fail("navigation.windowsRefusingRaise", "must list window ids");
-            listed.give(*windowID, "navigation.windowsRefusingRaise[" + std::to_string(i) + "]");
-            navigation.windowsRefusingRaise.insert(*windowID);
+            const std::string where = "navigation.windowsRefusingRaise[" + std::to_string(i) + "]";
+            const auto windowID = integer<std::uint32_t>(ids[i], where);
+            listed.give(windowID, where);
+            navigation.windowsRefusingRaise.insert(windowID);
         }
     }
     if (auto v = member(nav, "privateFunctions")) {

@@ -2,9 +2,12 @@
 
 // Typed reads of a session file's values, each failing with a sentence that names the place.
 
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "support/error.h"
 #include "support/value.h"
@@ -45,24 +48,35 @@ inline bool boolean(const Value& value, const std::string& where) {
     return *value.asBool();
 }
 
-template <typename T>
+// ", not 4294967297": a number named back as the file writes it, for a sentence that refuses it.
+inline std::string notAsWritten(const Value& value) {
+    return value.isNumber() ? ", not " + value.numberText() : std::string();
+}
+
+// A whole number of the type the field lands in, as the file writes it. One out of the type's
+// range, or with a fraction (1e-400 too, which the nearest double would make 0), is refused with
+// the range and the number as written: cut into range, it would be a number the file does not
+// give (4294967297 as display 1).
+template <std::integral T>
 T integer(const Value& value, const std::string& where) {
-    auto i = value.toInt64();
-    if (!value.isNumber() || !i) fail(where, "must be a whole number");
-    return static_cast<T>(*i);
+    constexpr auto least = std::numeric_limits<T>::min();
+    constexpr auto most = std::numeric_limits<T>::max();
+    if (value.isNumber()) {
+        if constexpr (std::is_signed_v<T>) {
+            if (const auto i = value.toInt64(); i && *i >= least && *i <= most) return static_cast<T>(*i);
+        } else {
+            if (const auto u = value.toUInt64(); u && *u <= most) return static_cast<T>(*u);
+        }
+    }
+    fail(where, "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                    notAsWritten(value));
 }
 
 // A status code of the platform (a 32-bit signed number).
-inline std::int32_t status(const Value& value, const std::string& where) {
-    auto n = value.toInt32();
-    if (!value.isNumber() || !n) fail(where, "must be a whole number");
-    return *n;
-}
+inline std::int32_t status(const Value& value, const std::string& where) { return integer<std::int32_t>(value, where); }
 
 inline std::uint32_t unsigned32(const Value& value, const std::string& where) {
-    auto n = value.toUInt32();
-    if (!value.isNumber() || !n) fail(where, "must be a whole number from 0 to 4294967295");
-    return *n;
+    return integer<std::uint32_t>(value, where);
 }
 
 // A duration: a number of seconds, 0 or more (infinity included).

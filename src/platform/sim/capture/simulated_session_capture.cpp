@@ -1,6 +1,7 @@
 // The session's side of screen capture: the Spaces Bar window ids, the Screen Recording
 // permission, and the session file's "capture" and "recognition" sections.
 
+#include <limits>
 #include <string>
 
 #include "platform/sim/session_file_given_once.h"
@@ -15,16 +16,23 @@ namespace {
 
 constexpr std::uint32_t kSpacesBarIDs = 900000;
 
-// Whole numbers as the keys of an object (display ids, request numbers).
-std::uint32_t numberKey(const std::string& key, const std::string& where) {
-    const bool digits = !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string::npos;
-    if (digits && std::stoull(key) <= 0xFFFFFFFFull) return static_cast<std::uint32_t>(std::stoull(key));
-    fail(where, "must be keyed by a whole number");
+// A whole number from `least` to `most` as the key of an object (a display id, a request
+// number); `where` names the key as written.
+std::uint32_t numberKey(const std::string& key, const std::string& where, std::uint32_t least, std::uint32_t most) {
+    // Leading zeros aside, a key of more digits than `most` has is past it.
+    const auto significant = key.find_first_not_of('0');
+    const bool digits = !key.empty() && key.find_first_not_of("0123456789") == std::string::npos &&
+                        (significant == std::string::npos || key.size() - significant <= 10);
+    if (digits) {
+        const auto number = std::stoull(key);
+        if (number >= least && number <= most) return static_cast<std::uint32_t>(number);
+    }
+    fail(where, "must be keyed by a whole number from " + std::to_string(least) + " to " + std::to_string(most));
 }
 
 // A display id as an object's key: "1" and "01" are one display, given once.
 std::uint32_t displayKey(const std::string& key, const std::string& where, GivenOnce<std::uint32_t>& given) {
-    const std::uint32_t id = numberKey(key, where);
+    const std::uint32_t id = numberKey(key, where, 0, std::numeric_limits<std::uint32_t>::max());
     given.give(id, where);
     return id;
 }
@@ -62,14 +70,16 @@ void loadCapture(SimCaptureFaults& faults, const Dictionary& section) {
     if (auto v = member(section, "screenshotErrorOnRequest"))
         for (const auto& [key, item] : object(*v, "capture.screenshotErrorOnRequest")) {
             const std::string where = "capture.screenshotErrorOnRequest." + key;
-            faults.screenshotErrorByCall[static_cast<int>(numberKey(key, where))] = text(item, where);
+            faults.screenshotErrorByCall[static_cast<int>(numberKey(key, where, 1, std::numeric_limits<int>::max()))] =
+                text(item, where);
         }
     if (auto v = member(section, "extraSpacesBars")) {
         const Array& ids = array(*v, "capture.extraSpacesBars");
         GivenOnce<std::uint32_t> displays("the display id");
         for (size_t i = 0; i < ids.size(); ++i) {
-            faults.extraSpacesBars.push_back(unsigned32(ids[i], "capture.extraSpacesBars"));
-            displays.give(faults.extraSpacesBars.back(), "capture.extraSpacesBars[" + std::to_string(i) + "]");
+            const std::string where = "capture.extraSpacesBars[" + std::to_string(i) + "]";
+            faults.extraSpacesBars.push_back(unsigned32(ids[i], where));
+            displays.give(faults.extraSpacesBars.back(), where);
         }
     }
     if (auto v = member(section, "barsOutsideDisplays")) {

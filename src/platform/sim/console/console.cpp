@@ -94,6 +94,22 @@ std::string whyTheScreenTakesNothing(SimulatedSession& session) {
     return "Another user's session is in front" + nothing + "user back.";
 }
 
+// Why a command other than the alert's waits, and what answers the alert: behind a locked screen
+// or another user's session, alert press is refused too until the screen is given back.
+std::string whatAnswersTheAlert(SimulatedSession& session, const std::string& message) {
+    const std::string open = "An alert is open (" + quotedText(message) + ")";
+    const std::string press = "alert press \"<button>\" (screen and wait work meanwhile).";
+    auto guard = session.lock();
+    const auto& login = session.loginSession;
+    if (login.locked && !login.onConsole)
+        return open + " while another user's session is in front and this one's screen is locked; user back and "
+                      "unlock, then answer it with " + press;
+    if (login.locked) return open + " behind the locked screen; unlock, then answer it with " + press;
+    if (!login.onConsole)
+        return open + " while another user's session is in front; user back, then answer it with " + press;
+    return open + "; answer it first with " + press;
+}
+
 }  // namespace
 
 // ---- the console
@@ -315,8 +331,7 @@ void Console::dispatch(const std::vector<std::string>& words, bool duringAlert, 
         throw Error(whyTheScreenTakesNothing(session_));
     if (window && !command->takesWindow) throw Error(command->name + " acts on no window; type " + command->usage + ".");
     if (duringAlert && !command->duringAlert)
-        throw Error("An alert is open (" + quotedText(alert_ ? alert_->messageText : std::string()) +
-                    "); answer it first with alert press \"<button>\" (screen and wait work meanwhile).");
+        throw Error(whatAnswersTheAlert(session_, alert_ ? alert_->messageText : std::string()));
     if (!duringAlert && command->name == "alert") throw Error("No alert is open; alert answers an alert that shows.");
     CommandContext context{
         *this, session_, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(first) + 1, words.end()),
