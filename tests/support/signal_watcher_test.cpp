@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <utility>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -106,9 +107,10 @@ TEST_F(SignalWatcherTest, TwoSignalsThatArriveTogetherEndAtOnceHoweverTheThreads
 
 // Once the program has said the status it ends with, that is the status it ends with, and any of
 // the signals ends the run at once with it: a run held up after saying it (its last line waiting
-// on a full pipe) still ends, as it said. Here the program never ends of itself.
+// on a full pipe) still ends, as it said. Here the program never ends of itself. A status amended
+// after it was settled (the status line that said it could not be written) is the one from then on.
 TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithThatStatus) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const auto& [signal, amended] : {std::pair{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}}) {
         EXPECT_EXIT(
             {
                 SystemClock clock;
@@ -117,33 +119,15 @@ TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithTh
                 SignalWatcher watcher(loop, [&] { loop.stop(); });
                 kill(getpid(), SIGTERM);
                 loop.run();
-                if (!process_ending::settle(5)) std::exit(6);
+                const bool settled = amended ? process_ending::settle(0) && process_ending::amend(5) : process_ending::settle(5);
+                if (!settled) std::exit(6);
                 testkit::killThisProcessAfter(30);
                 kill(getpid(), signal);
                 while (true) pause();
             },
             ::testing::ExitedWithCode(5), "put back")
-            << strsignal(signal);
+            << strsignal(signal) << (amended ? ", amended" : "");
     }
-}
-
-// A status settled and then amended (the status line that said it could not be written) is the
-// status a signal ends the run with from then on.
-TEST_F(SignalWatcherTest, ASignalAfterTheSettledStatusWasAmendedEndsTheRunWithTheAmendedOne) {
-    EXPECT_EXIT(
-        {
-            SystemClock clock;
-            RunLoop loop(clock);
-            const EndingSignals catching(&kPutBack);
-            SignalWatcher watcher(loop, [&] { loop.stop(); });
-            kill(getpid(), SIGTERM);
-            loop.run();
-            if (!process_ending::settle(0) || !process_ending::amend(5)) std::exit(6);
-            testkit::killThisProcessAfter(30);
-            kill(getpid(), SIGINT);
-            while (true) pause();
-        },
-        ::testing::ExitedWithCode(5), "put back");
 }
 
 // A second signal that comes before the status is settled takes the end: the program can no
