@@ -110,7 +110,8 @@ TEST_F(DiagnoseTest, ReportsASnapshotThatCannotBeWrittenAsFailure) {
 TEST_F(DiagnoseTest, RefusesAnInvalidSessionFile) {
     auto result = diagnose(R"({"displays": "none"})");
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.standardError, "The session file is not valid: \"displays\" must be an array.\n");
+    EXPECT_EQ(result.standardError,
+              "The session file " + (home / "session.json").string() + " is not valid: \"displays\" must be an array.\n");
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ TEST(ProgramModesTest, AScriptedAnswerNamingNoButtonIsAnInvalidSessionFileNotACr
     })");
     auto result = testkit::runTarnwick({}, {{"HOME", home.path().string()}, {"TARNWICK_SESSION", session.string()}});
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.standardError,
-              "The session file is not valid: alertAnswers[0] \"Install\" names no button of the alert \"Install "
-              "Tarnwick\".\n");
+    EXPECT_EQ(result.standardError, "The session file " + session.string() +
+                                        " is not valid: alertAnswers[0] \"Install\" names no button of the alert "
+                                        "\"Install Tarnwick\".\n");
     EXPECT_FALSE(std::filesystem::exists(home / "Machine/Applications/Tarnwick.app"));
 }
 
@@ -69,7 +69,7 @@ TEST(ProgramModesTest, ASessionFileGivingADisplayTwiceOrAnIdOutOfRangeEndsThePro
                                                 {"TARNWICK_CONSOLE", "1"}, {"TARNWICK_VIRTUAL_TIME", "1"}},
                                            commands);
         EXPECT_EQ(result.exitStatus, 2) << json;
-        EXPECT_EQ(result.standardError, "The session file is not valid: " + sentence + ".\n");
+        EXPECT_EQ(result.standardError, "The session file " + session.string() + " is not valid: " + sentence + ".\n");
         EXPECT_EQ(result.standardOutput, "");
     }
 }

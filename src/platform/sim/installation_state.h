@@ -135,6 +135,7 @@ struct SimAlertScript {
     RecentLog<SimShownAlert> shown;
     int answered = 0;  // scripted answers used so far
     std::optional<std::string> error;
+    std::filesystem::path file;  // the session file the answers came from, named in the error
 };
 
 }  // namespace tarnwick::sim

@@ -259,8 +259,8 @@ void SimulatedSession::load(std::string_view sessionJson, const std::filesystem:
     if (!reading.value) {
         const std::string named = file.empty() ? "The session file" : "The session file " + file.string();
         if (reading.refusal != json::Reading::Refusal::repeatedKey) throw Error(named + " " + reading.why() + ".");
-        throw Error(named + " is not valid: " + (reading.place.empty() ? "the top level" : reading.place.substr(1)) +
-                    " " + reading.why() + ".");
+        throw session_file::Invalid(
+            (reading.place.empty() ? "the top level" : reading.place.substr(1)) + " " + reading.why() + ".", file);
     }
     const auto& parsed = reading.value;
     const Dictionary& root = session_file::object(*parsed, "the top level");
@@ -414,7 +414,12 @@ void SimulatedSession::loadFile(const std::filesystem::path& file) {
     } catch (const Error&) {
         throw Error("The session file " + file.string() + " could not be read.");
     }
-    load(text, file);
+    try {
+        load(text, file);
+    } catch (const session_file::Invalid& invalid) {
+        throw session_file::Invalid(invalid.detail(), file);
+    }
+    alertScript.file = file;
 }
 
 void SimulatedSession::loadDefaultSession() { load(kDefaultSessionJson); }

@@ -4,9 +4,11 @@
 
 #include <concepts>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <type_traits>
 
 #include "support/error.h"
@@ -14,8 +16,26 @@
 
 namespace tarnwick::sim::session_file {
 
+// The sentence that says a session file is not valid, and where and why (`detail`), naming the
+// file where it is known.
+inline std::string invalidSentence(const std::filesystem::path& file, const std::string& detail) {
+    return (file.empty() ? std::string("The session file") : "The session file " + file.string()) + " is not valid: " + detail;
+}
+
+// A session file found not valid. The reader of the text throws it unnamed; the loader of the
+// file names the file.
+class Invalid : public Error {
+public:
+    explicit Invalid(std::string detail, const std::filesystem::path& file = {})
+        : Error(invalidSentence(file, detail)), detail_(std::move(detail)) {}
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string detail_;
+};
+
 [[noreturn]] inline void fail(const std::string& where, const std::string& what) {
-    throw Error("The session file is not valid: " + where + " " + what + ".");
+    throw Invalid(where + " " + what + ".");
 }
 
 inline const Value* member(const Dictionary& object, const char* key) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sim/session_file_reading.h"
 #include "platform/sim/simulated_session.h"
 #include "platform/sim/ui/sim_window_system.h"
 #include "platform/ui/panel.h"
@@ -159,8 +160,9 @@ platform::ModalResponse SimAlerts::runModal(platform::Alert& alert) {
         // The script cannot go on; the program learns it as an alert nobody answered.
         const std::string where = scripted ? "alertAnswers[" + std::to_string(*scripted) + "]" : "alertAnswers";
         if (!script.error)
-            script.error = "The session file is not valid: " + where + " \"" + answer.button +
-                           "\" names no button of the alert \"" + alert.messageText + "\".";
+            script.error = session_file::invalidSentence(script.file, where + " \"" + answer.button +
+                                                                            "\" names no button of the alert \"" +
+                                                                            alert.messageText + "\".");
         record(alert, {});
         return platform::kModalResponseAbort;
     }
