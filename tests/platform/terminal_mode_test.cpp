@@ -560,6 +560,32 @@ TEST_F(TerminalModeTest, EveryGiveBackWaitsForTheChangeAnotherThreadHasUnderWay)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// Between a stop's give-back and the stop itself, a profiler's tick comes and its handler
+// returns: the editing mode is not taken again then, or the shell would get the terminal in it.
+std::atomic<bool> tickOnce{false};
+constexpr sim::TerminalModeSeams kTickAfterTheGiveBack{nullptr, nullptr, [] {
+                                                           if (tickOnce.exchange(false)) raise(SIGPROF);
+                                                       }};
+
+TEST_F(TerminalModeTest, AnEarlierHandlerReturningBeforeAStopHappensLeavesTheTerminalsOwnModeForTheShell) {
+    const pid_t child = childWithTheMode(
+        pty.terminal(), -1,
+        [](const sim::TerminalMode&, int) {
+            tickOnce = true;
+            sim::setTerminalModeSeams(&kTickAfterTheGiveBack);
+            raise(SIGTSTP);
+            if (tickOnce) _exit(81);  // the tick never came
+        },
+        Place::group, [] { installEarlierHandler(SIGPROF, [](int) {}); });
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
+    kill(child, SIGCONT);
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // The catch is made before the mode is set, so a catch with no room for its hook leaves the
 // terminal as it was, and says so.
 TEST_F(TerminalModeTest, NoRoomForTheCatchesHookLeavesTheTerminalAsItWas) {

@@ -27,15 +27,15 @@ std::atomic<bool> lineOpen{false};  // the last output left the cursor after tex
 termios editingMode{};
 termios ownMode{};
 
-// Where the terminal's mode stands, in one word that every step changes whole: a setter's "may
-// the mode be set" and its taking the terminal are one step, and so are a give-back's "for good"
-// and its place in line. The terminal's mode is written by one thread at a time, the one that
-// holds kChanging; whoever gives the mode back waits for the writer before it, so the mode left
-// is always the give-back's.
+// Where the terminal's mode stands, in one word that every step changes whole. The terminal's
+// mode is written by one thread at a time, the one that holds kChanging, and a setter's "may the
+// mode be set" and its taking kChanging are one step. A give-back first says why (for good, or an
+// earlier handler running), so that no setter takes kChanging after it, then waits for the writer
+// already under way: a setter's write never lands after the give-back's.
 constexpr std::uint32_t kChanging = 1u << 0;      // a thread is writing the terminal's mode now
 constexpr std::uint32_t kInForce = 1u << 1;       // the editing mode is set by this process
 constexpr std::uint32_t kForGood = 1u << 2;       // given back for good: nothing sets it again
-constexpr std::uint32_t kSuspension = 1u << 8;    // counts earlier handlers running (may end it)
+constexpr std::uint32_t kSuspension = 1u << 8;    // counts stops and earlier handlers under way
 std::atomic<std::uint32_t> modeState{0};
 
 std::atomic<const TerminalModeSeams*> seams{nullptr};
@@ -149,12 +149,12 @@ bool setEditingMode(int fd) {
     return set;
 }
 
-// Why the mode is given back: the process stops, an earlier handler that may end it runs (until
-// it returns), or for good (the end of the run, or of the process).
-enum class GivingBack { whileStopped, whileAnEarlierHandlerRuns, forGood };
+// Why the mode is given back: until the process goes on (it stops, or an earlier handler that may
+// end it runs), or for good (the end of the run, or of the process).
+enum class GivingBack { untilItGoesOn, forGood };
 
-// The one way the terminal's own mode is put back, whatever puts it back: first its place in line
-// (for good, or an earlier handler running, so that no setter after it sets the mode), then the
+// The one way the terminal's own mode is put back, whatever puts it back: first why (for good, or
+// one more suspension until the process goes on, so that no setter after it sets the mode), then the
 // wait for the change under way on another thread, then the terminal's own mode, written only
 // when the editing mode is in force: in the background a shell may have set the terminal its own
 // way since.
@@ -162,11 +162,12 @@ void giveBack(GivingBack why) {
     const int fd = editedTerminal.load();
     if (fd < 0) return;
     if (why == GivingBack::forGood) modeState.fetch_or(kForGood);
-    if (why == GivingBack::whileAnEarlierHandlerRuns) modeState.fetch_add(kSuspension);
+    if (why == GivingBack::untilItGoesOn) modeState.fetch_add(kSuspension);
     ModeChange change(ModeChange::Kind::givingBack);
     // A change that never finished may have left anything written: the terminal's own mode then.
     if (!change.held() || change.wasInForce()) tcsetattr(fd, TCSANOW, &ownMode);
     if (change.held()) change.finish(false);
+    if (const TerminalModeSeams* seam = seams.load(); seam && seam->afterGivingBack) seam->afterGivingBack();
 }
 
 // Sets the editing mode again when the process is in the terminal's foreground. In the
@@ -178,9 +179,26 @@ bool takeAgain() {
     return fd >= 0 && inFront(fd) && setEditingMode(fd);
 }
 
+// One suspension lifted: true when it was the last, and the editing mode may be set again.
+bool goesOn() {
+    std::uint32_t seen = modeState.load();
+    while (seen >= kSuspension && !modeState.compare_exchange_weak(seen, seen - kSuspension)) {
+    }
+    return seen >= kSuspension && seen - kSuspension < kSuspension;
+}
+
+void tellContinued() {
+    if (const int writer = continuedWriter.load(); writer >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = write(writer, &byte, 1);
+    }
+}
+
 void stopping(int) {
     const int savedErrno = errno;
-    giveBack(GivingBack::whileStopped);
+    // Suspended until the process goes on: an earlier handler's tick that returns before the stop
+    // happens must not set the editing mode for the shell.
+    giveBack(GivingBack::untilItGoesOn);
     // The stop itself, by its default action and not held back: the process stops here and goes
     // on from here when continued. A stop that never happened (a process group that no shell
     // controls ignores it) must not leave the terminal's own mode behind.
@@ -194,17 +212,16 @@ void stopping(int) {
     pthread_sigmask(SIG_UNBLOCK, &stopOnly, &mask);
     raise(SIGTSTP);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    takeAgain();
+    // The continue's own handler may have come first and found the mode suspended: whoever sets
+    // it tells the line editor (twice at most, which draws the same line again).
+    if (goesOn() && takeAgain()) tellContinued();
     sigaction(SIGTSTP, &onStop, nullptr);
     errno = savedErrno;
 }
 
 void continuing(int) {
     const int savedErrno = errno;
-    if (const int writer = continuedWriter.load(); takeAgain() && writer >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const auto written = write(writer, &byte, 1);
-    }
+    if (takeAgain()) tellContinued();
     errno = savedErrno;
 }
 
@@ -212,7 +229,7 @@ void continuing(int) {
 // for good, for ever, and what the shell prints of the end ("Quit") on a line of its own, not
 // after what was typed. For an earlier handler's signal, until that handler returns.
 void beforeEnding(bool forGood) {
-    giveBack(forGood ? GivingBack::forGood : GivingBack::whileAnEarlierHandlerRuns);
+    giveBack(forGood ? GivingBack::forGood : GivingBack::untilItGoesOn);
     if (!forGood) return;
     if (const int output = outputTerminal.load(); output >= 0 && lineOpen.exchange(false)) {
         const TtouHeld held;
@@ -223,10 +240,7 @@ void beforeEnding(bool forGood) {
 // The earlier handler returned: the process goes on, in the editing mode once no other such
 // handler runs.
 void afterReturn() {
-    std::uint32_t seen = modeState.load();
-    while (seen >= kSuspension && !modeState.compare_exchange_weak(seen, seen - kSuspension)) {
-    }
-    if (seen >= kSuspension && seen - kSuspension < kSuspension) takeAgain();
+    if (goesOn()) takeAgain();
 }
 
 constexpr EndingHook kGiveTheTerminalBack{beforeEnding, afterReturn};

@@ -63,6 +63,8 @@ struct TerminalModeSeams {
     void (*beforeWritingTheEditingMode)() = nullptr;
     // A give-back (or another setter) found another thread's change under way and waits for it.
     void (*waitingForAChange)() = nullptr;
+    // A give-back has put the terminal's own mode back (a stop's, before the process stops).
+    void (*afterGivingBack)() = nullptr;
 };
 // `seams` (kept, not copied) until it is set again; nullptr for none, as outside tests.
 void setTerminalModeSeams(const TerminalModeSeams* seams);
