@@ -74,9 +74,11 @@ std::optional<Whole> wholeOf(std::string_view text) {
     return whole;
 }
 
-std::string shortest(double d) {
+// A floating number in the shortest decimal text that reads back as it.
+template <typename Number>
+std::string shortest(Number number) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, d).ptr;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
     return std::string(buffer, end);
 }
 
@@ -182,11 +184,7 @@ std::string Value::numberText() const {
         const auto& number = std::get<Floating>(storage_);
         return number.written.empty() ? shortest(number.value) : number.written;
     }
-    case Kind::singleFloating: {
-        char buffer[64];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(storage_)).ptr;
-        return std::string(buffer, end);
-    }
+    case Kind::singleFloating: return shortest(std::get<float>(storage_));
     default: return {};
     }
 }

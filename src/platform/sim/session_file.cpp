@@ -257,8 +257,8 @@ SimWindow parseWindow(const Value& value, const std::string& where) {
 void SimulatedSession::load(std::string_view sessionJson, const std::filesystem::path& file) {
     const json::Reading reading = json::parseDocument(sessionJson, json::RepeatedKeys::refused);
     if (!reading.value) {
-        const std::string named = file.empty() ? "The session file" : "The session file " + file.string();
-        if (reading.refusal != json::Reading::Refusal::repeatedKey) throw Error(named + " " + reading.why() + ".");
+        if (reading.refusal != json::Reading::Refusal::repeatedKey)
+            throw Error(session_file::theSessionFile(file) + " " + reading.why() + ".");
         throw session_file::Invalid(
             (reading.place.empty() ? "the top level" : reading.place.substr(1)) + " " + reading.why() + ".", file);
     }
@@ -412,7 +412,7 @@ void SimulatedSession::loadFile(const std::filesystem::path& file) {
     try {
         text = json::readFile(file);
     } catch (const Error&) {
-        throw Error("The session file " + file.string() + " could not be read.");
+        throw Error(session_file::theSessionFile(file) + " could not be read.");
     }
     try {
         load(text, file);

@@ -16,10 +16,14 @@
 
 namespace tarnwick::sim::session_file {
 
-// The sentence that says a session file is not valid, and where and why (`detail`), naming the
-// file where it is known.
+// "The session file", with its path where it is known: how each sentence about it begins.
+inline std::string theSessionFile(const std::filesystem::path& file) {
+    return file.empty() ? std::string("The session file") : "The session file " + file.string();
+}
+
+// The sentence that says a session file is not valid, and where and why (`detail`).
 inline std::string invalidSentence(const std::filesystem::path& file, const std::string& detail) {
-    return (file.empty() ? std::string("The session file") : "The session file " + file.string()) + " is not valid: " + detail;
+    return theSessionFile(file) + " is not valid: " + detail;
 }
 
 // A session file found not valid. The reader of the text throws it unnamed; the loader of the

@@ -29,9 +29,10 @@ termios ownMode{};
 
 // Where the terminal's mode stands, in one word that every step changes whole. The terminal's
 // mode is written by one thread at a time, the one that holds kChanging, and a setter's "may the
-// mode be set" and its taking kChanging are one step. A give-back first says why (for good, or an
-// earlier handler running), so that no setter takes kChanging after it, then waits for the writer
-// already under way: a setter's write never lands after the give-back's.
+// mode be set" and its taking kChanging are one step. A give-back first says why (for good, or one
+// more suspension: a stop or an earlier handler under way), so that no setter takes kChanging
+// after it, then waits for the writer already under way: a setter's write never lands after the
+// give-back's.
 constexpr std::uint32_t kChanging = 1u << 0;      // a thread is writing the terminal's mode now
 constexpr std::uint32_t kInForce = 1u << 1;       // the editing mode is set by this process
 constexpr std::uint32_t kForGood = 1u << 2;       // given back for good: nothing sets it again
@@ -71,9 +72,9 @@ private:
 sigset_t heldWhileChanging{};
 
 // The terminal held for one change of its mode, by this thread alone. A setter takes it only
-// while the mode may be set; a give-back takes it whatever, once the writer before it is done, for
-// a second at the most (a change this very thread began and a fault cut short never finishes:
-// `overdue`, and the give-back writes anyway).
+// while the mode may be set; a give-back takes it whatever, once the writer before it is done,
+// waiting a second at the most (a change this very thread began and a fault cut short never
+// finishes): a give-back not held then writes anyway.
 class ModeChange {
 public:
     enum class Kind { setting, givingBack };
@@ -96,10 +97,7 @@ public:
                 toldTheSeam = true;
                 seam->waitingForAChange();
             }
-            if (++tries == 1000) {
-                overdue_ = true;
-                return;
-            }
+            if (++tries == 1000) return;
             timespec pause{0, 1000000};
             nanosleep(&pause, nullptr);
             seen = modeState.load();
@@ -113,7 +111,6 @@ public:
     ModeChange& operator=(const ModeChange&) = delete;
 
     bool held() const { return held_; }
-    bool overdue() const { return overdue_; }
     bool wasInForce() const { return wasInForce_; }
     // The change is written: the terminal has the editing mode or not, and is free for the next.
     void finish(bool inForce) {
@@ -126,7 +123,6 @@ public:
 private:
     sigset_t mask_;
     bool held_ = false;
-    bool overdue_ = false;
     bool wasInForce_ = false;
 };
 
