@@ -128,11 +128,11 @@ bool handedToTheDefault(int signal, const siginfo_t* info) {
 // The end by the signal: what must be put back is put back for good, then the default action
 // takes the signal. A fault comes again when its instruction runs again on return; any other
 // signal is sent again, held until this handler returns.
-void endBySignal(int signal, const siginfo_t* info) {
+void endBySignal(int signal, const siginfo_t* info, bool putBackAlready = false) {
     // The program said the status it ends with: a signal sent now ends the run with that status.
     if (!process_ending::claimForSignal(signal) && sentFromOutside(signal, info))
         endNow(*process_ending::settledStatus());
-    runHooks(true);
+    if (!putBackAlready) runHooks(true);
     struct sigaction byDefault{};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -140,22 +140,34 @@ void endBySignal(int signal, const siginfo_t* info) {
     if (!raisedByTheProcessor(signal, info)) raise(signal);
 }
 
+// An abort of the process's own (abort(), or a raise of its own): whatever an earlier handler
+// does with it, the process ends, since abort() sets the default action and raises the signal
+// again once the handler returns, around the catch.
+bool abortOfItsOwn(int signal, const siginfo_t* info) {
+    return signal == SIGABRT && info != nullptr && !sentFromOutside(signal, info) &&
+           !raisedByTheProcessor(signal, info);
+}
+
 void onEndingSignal(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     if (handledEarlier(signal)) {
         // That handler's business: it ends the process, returns and nothing happened, or hands
         // the signal to the default action, which ends the process once this handler returns.
-        runHooks(false);
+        // An abort is the end however the handler goes: put back for good before it runs.
+        const bool aborting = abortOfItsOwn(signal, info);
+        runHooks(aborting);
         handOn(signal, info, context);
-        if (!handedToTheDefault(signal, info)) {
+        if (!aborting && !handedToTheDefault(signal, info)) {
             runReturnHooks();
             errno = savedErrno;
             return;
         }
         // That handler has had its turn: what comes now is the end, and nothing is taken again
         // before it.
+        endBySignal(signal, info, /*putBackAlready=*/aborting);
+    } else {
+        endBySignal(signal, info);
     }
-    endBySignal(signal, info);
     errno = savedErrno;
 }
 

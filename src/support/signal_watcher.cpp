@@ -11,17 +11,24 @@ namespace tarnwick {
 SignalWatcher::SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt)
     : loop_(loop), onSignal_(std::move(onSignal)), interrupt_(std::move(interrupt)) {
     sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
-    sigaddset(&signals_, SIGHUP);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // One the process was started ignoring (SIGHUP under nohup, SIGINT for a script's
+        // background job) stays ignored: blocked, the kernel would keep it for the watcher.
+        struct sigaction now{};
+        if (sigaction(signal, nullptr, &now) == 0 && isIgnored(now)) continue;
+        sigaddset(&signals_, signal);
+        if (wakeUp_ == 0) wakeUp_ = signal;
+    }
+    if (wakeUp_ == 0) return;  // nothing to watch
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
     thread_ = std::thread([this] { watch(); });
 }
 
 SignalWatcher::~SignalWatcher() {
+    if (!thread_.joinable()) return;
     stopping_ = true;
     // The watcher has the signals blocked, so this one waits for its sigwait.
-    pthread_kill(thread_.native_handle(), SIGHUP);
+    pthread_kill(thread_.native_handle(), wakeUp_);
     thread_.join();
 }
 

@@ -21,7 +21,8 @@ namespace tarnwick {
 // it ends with (process_ending::settle), any of these signals ends the process at once with that
 // status, so that a run held up after saying it (its last line waiting on a full pipe) can still
 // be ended, and ends as it said. The signals stay blocked after the watcher is gone: the process
-// is ending then.
+// is ending then. One of them that the process was started ignoring (nohup's SIGHUP, the SIGINT
+// of a script's background job) is left ignored, as a shell's user expects.
 class SignalWatcher {
 public:
     SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt = nullptr);
@@ -39,6 +40,7 @@ private:
     std::function<void()> onSignal_;
     std::function<void()> interrupt_;
     sigset_t signals_;
+    int wakeUp_ = 0;  // a signal of the set, that the destructor wakes the watcher with
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

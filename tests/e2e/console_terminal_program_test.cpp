@@ -31,18 +31,34 @@ using testkit::sameMode;
 
 const std::filesystem::path kDefaultSession = std::filesystem::path(TARNWICK_SOURCE_DIR) / "sessions/default.json";
 
+// The line editor's mode is in force, or comes back within a few seconds: a handler of someone
+// else's (a profiler's tick) sees the terminal's own mode while it runs.
+bool editingModeComesBack(const testkit::TerminalProgram& program) {
+    return testkit::within(std::chrono::seconds(5), [&] { return !(program.mode().c_lflag & (ICANON | ECHO)); });
+}
+
+// Whether `signal` waits, sent to the process and taken by none of its threads yet.
+bool pendingForTheProcess(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 class ConsoleTerminalProgramTest : public ::testing::Test {
 protected:
     // The program at its first prompt, the editing mode set.
-    testkit::TerminalProgram& start(std::map<std::string, std::string> environment = {}, bool jobControl = true) {
+    testkit::TerminalProgram& start(std::map<std::string, std::string> environment = {}, bool jobControl = true,
+                                    std::vector<int> ignored = {}) {
         testkit::TerminalProgram::Options options{home.path(), kDefaultSession};
         options.environment = std::move(environment);
         options.jobControl = jobControl;
+        options.ignored = std::move(ignored);
         program.emplace(std::move(options));
         EXPECT_TRUE(program->started());
         EXPECT_TRUE(program->waitFor("ready")) << program->drawn();
         EXPECT_TRUE(program->waitFor("> ")) << program->drawn();
-        EXPECT_FALSE(program->mode().c_lflag & (ICANON | ECHO)) << describeMode(program->mode());
+        EXPECT_TRUE(editingModeComesBack(*program)) << describeMode(program->mode());
         return *program;
     }
     // The program ended as expected, and the terminal has its own mode again.
@@ -265,6 +281,73 @@ TEST_F(ConsoleTerminalProgramTest, AFaultACrashReporterHandsOnGivesTheTerminalIt
     }
 }
 
+// An abort() on a thread of the reporter's own, whatever the reporter does once it noted the
+// signal (returns, sets the default and returns, asked to be reset, hands it on): abort() raises it
+// again by its default action once the reporter is done, and that end finds the terminal's own
+// mode and the typed line ended.
+TEST_F(ConsoleTerminalProgramTest, AnAbortUnderACrashReporterGivesTheTerminalItsOwnModeBackHoweverTheReporterGoes) {
+    const auto reports = home.path() / "reports";
+    const auto actOn = home.path() / "act";
+    ASSERT_EQ(mkfifo(actOn.c_str(), 0600), 0);
+    const std::map<testkit::ReporterWay, std::string> ways{{testkit::ReporterWay::returning, "returns"},
+                                                           {testkit::ReporterWay::resetAndReturn, "resets and returns"},
+                                                           {testkit::ReporterWay::resetByFlag, "asked to be reset"},
+                                                           {testkit::ReporterWay::handOn, "hands it on"}};
+    for (const auto& [way, name] : ways) {
+        std::filesystem::remove(reports);
+        start(testkit::crashReporterPreloaded(reports, actOn, way)).type("scr");
+        ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+        {
+            std::ofstream tell(actOn);
+            tell << 'a';
+        }
+        expectEnd(-SIGABRT, "an abort, the reporter " + name);
+        EXPECT_EQ(fileText(reports), "reported " + std::to_string(SIGABRT) + "\n") << name;
+        program->print("Aborted\r\n");
+        ASSERT_TRUE(program->waitFor("Aborted")) << program->drawn();
+        const auto rows = program->screen().screen();
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[rows.size() - 2], "> scr") << name << "\n" << program->drawn();
+    }
+}
+
+// Output stopped with Ctrl-S (flow control on, as a terminal has it): nothing an end writes holds
+// it up. A signal that ends the program ends it at once, the terminal's own mode given back and the
+// line end left out; the first SIGTERM's logout waits on the stopped terminal as on a full pipe,
+// and a second SIGTERM ends the run at once with status 1.
+TEST_F(ConsoleTerminalProgramTest, OutputStoppedWithCtrlSHoldsNoEndUp) {
+    start().type("scr");
+    ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+    ASSERT_TRUE(program->mode().c_iflag & IXON) << describeMode(program->mode());
+    program->type("\x13");  // Ctrl-S
+    program->signal(SIGUSR1);
+    expectEnd(-SIGUSR1, "SIGUSR1 with the output stopped");
+
+    start().type("scr");
+    ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+    program->type("\x13");
+    program->signal(SIGTERM);
+    // Taken by the program, so that the next is a second signal and not the same one again.
+    ASSERT_TRUE(testkit::within(std::chrono::seconds(10), [&] { return !pendingForTheProcess(program->pid(), SIGTERM); }));
+    program->signal(SIGTERM);
+    expectEnd(1, "two SIGTERMs with the output stopped");
+}
+
+// Signals the program was started ignoring stay ignored, the logout's too: SIGHUP under nohup,
+// SIGINT and SIGQUIT as a script's background job. The run goes on and ends on quit.
+TEST_F(ConsoleTerminalProgramTest, SignalsTheProgramWasStartedIgnoringStayIgnored) {
+    for (const std::vector<int>& ignored : {std::vector<int>{SIGHUP}, std::vector<int>{SIGINT, SIGQUIT}}) {
+        start({}, true, ignored).type("scr");
+        ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+        for (const int signal : ignored) program->signal(signal);
+        program->type("een\r");
+        ASSERT_TRUE(program->waitFor("\nok")) << program->drawn();
+        EXPECT_EQ(program->drawn().find("application ended"), std::string::npos) << program->drawn();
+        program->type("quit\r");
+        expectEnd(0, "quit after ignored signals");
+    }
+}
+
 // The processor time the process has spent, user and system, in milliseconds.
 long cpuMilliseconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -276,10 +359,6 @@ long cpuMilliseconds(pid_t pid) {
         if (index == 15) system = std::stol(field);
     }
     return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
-}
-
-bool editingModeComesBack(const testkit::TerminalProgram& program) {
-    return testkit::within(std::chrono::seconds(5), [&] { return !(program.mode().c_lflag & (ICANON | ECHO)); });
 }
 
 // A profiler's timer ticks every millisecond, its handler returning each time: the line editor

@@ -586,6 +586,59 @@ TEST_F(TerminalModeTest, AnEarlierHandlerReturningBeforeAStopHappensLeavesTheTer
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A signal that a change of the mode cannot hold (a fault's, sent from outside) lands on the very
+// thread that has just written the editing mode, and ends the process: the change never finishes,
+// so the give-back has nothing to wait for and writes the terminal's own mode at once.
+constexpr sim::TerminalModeSeams kCutTheChangeShort{nullptr, nullptr, nullptr, [] { raise(signalToRaise); }};
+
+TEST_F(TerminalModeTest, ASignalThatCutsAChangeShortOnItsOwnThreadStillFindsTheTerminalsOwnMode) {
+    for (const int signal : {SIGSEGV, SIGILL}) {
+        signalToRaise = signal;
+        const Ending ended = endingOf(pty, [](const sim::TerminalMode&, int) {
+            sim::setTerminalModeSeams(&kCutTheChangeShort);
+            raise(SIGCONT);  // the continue sets the editing mode again, and is cut short
+            _exit(70);
+        });
+        if (kSanitizerTakesCrashes)
+            EXPECT_FALSE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 70) << strsignal(signal);
+        else
+            EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == signal) << strsignal(signal) << ended.status;
+        EXPECT_TRUE(sameMode(ended.mode, own)) << strsignal(signal) << ": " << describeMode(ended.mode);
+        ASSERT_EQ(tcsetattr(pty.terminal(), TCSANOW, &own), 0);
+    }
+}
+
+// Output stopped (Ctrl-S, or tcflow) while a thread waits to write to the terminal: an end still
+// ends the process at once, with the terminal's own mode, and the line end it would have written
+// goes without, since nothing an end writes may hold the end up.
+TEST_F(TerminalModeTest, AnEndOnATerminalWhoseOutputIsStoppedGoesWithoutTheLineEnd) {
+    ASSERT_EQ(tcflow(pty.terminal(), TCOOFF), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        testkit::killThisProcessAfter(30);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGUSR1, SIG_DFL);
+        auto mode = sim::TerminalMode::forLineEditing(pty.terminal(), pty.terminal());
+        if (!mode) _exit(90);
+        mode->wrote("> scr");
+        // A writer that waits for the stopped output, as the console's answers would.
+        std::thread([terminal = pty.terminal()] {
+            const std::string answer(4096, 'x');
+            [[maybe_unused]] const auto written = write(terminal, answer.data(), answer.size());
+        }).detach();
+        raise(SIGUSR1);
+        _exit(71);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << status;
+    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
+    ASSERT_EQ(tcflow(pty.terminal(), TCOON), 0);
+    EXPECT_EQ(pty.readMaster(50ms), std::nullopt) << "nothing was written while the output was stopped";
+}
+
 // The catch is made before the mode is set, so a catch with no room for its hook leaves the
 // terminal as it was, and says so.
 TEST_F(TerminalModeTest, NoRoomForTheCatchesHookLeavesTheTerminalAsItWas) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -235,7 +236,9 @@ TEST_F(EndingSignalsTest, AnEarlierHandlerThatHandsItsSignalToTheDefaultActionEn
                 raise(signal);
                 std::exit(0);
             },
-            ::testing::KilledBySignal(signal), "^put back for a while\nreported\nput back for good\n$")
+            ::testing::KilledBySignal(signal),
+            // An abort of its own is the end before the reporter runs (below).
+            signal == SIGABRT ? "^put back for good\nreported\n$" : "^put back for a while\nreported\nput back for good\n$")
             << strsignal(signal);
     }
     EXPECT_EXIT(
@@ -283,6 +286,73 @@ TEST_F(EndingSignalsTest, AnEarlierHandlerThatSetsTheDefaultAndReturnsLeavesTheC
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGUSR1), "^put back for a while\ntaken again\nwent on\nput back for good\n$");
+}
+
+// One that ignores its signal from then on and returns: the process goes on, and the next such
+// signal is ignored, not taken for an end.
+TEST_F(EndingSignalsTest, AnEarlierHandlerThatIgnoresItsSignalFromThenOnLeavesItIgnored) {
+    EXPECT_EXIT(
+        {
+            struct sigaction ignoreFromNowOn{};
+            ignoreFromNowOn.sa_handler = [](int raised) { std::signal(raised, SIG_IGN); };
+            sigaction(SIGUSR1, &ignoreFromNowOn, nullptr);
+            const EndingSignals catching(&kSayingHook);
+            raise(SIGUSR1);
+            say("went on\n");
+            raise(SIGUSR1);
+            say("went on again\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^put back for a while\ntaken again\nwent on\nwent on again\n$");
+}
+
+// abort() raises SIGABRT, and when a handler returns from it, sets the default action and raises
+// it again, around the catch. An abort is the end whatever the earlier handler does with it
+// (returns, sets the default and returns, asked to be reset): what must be put back is put back
+// for good before that handler runs, on whichever thread aborts, and nothing is taken again.
+TEST_F(EndingSignalsTest, AnAbortIsTheEndWhateverAnEarlierHandlerDoesWithIt) {
+    enum class Way { returns, resetsAndReturns, askedToBeReset };
+    for (const Way way : {Way::returns, Way::resetsAndReturns, Way::askedToBeReset}) {
+        for (const bool onAnotherThread : {false, true}) {
+            EXPECT_EXIT(
+                {
+                    noCoreFile();
+                    struct sigaction reporter{};
+                    reporter.sa_handler = way == Way::resetsAndReturns ? +[](int raised) {
+                        say("reported\n");
+                        std::signal(raised, SIG_DFL);
+                    } : +[](int) { say("reported\n"); };
+                    reporter.sa_flags = way == Way::askedToBeReset ? SA_RESETHAND : 0;
+                    sigaction(SIGABRT, &reporter, nullptr);
+                    const EndingSignals catching(&kSayingHook);
+                    if (onAnotherThread)
+                        std::thread([] { std::abort(); }).join();
+                    else
+                        std::abort();
+                },
+                ::testing::KilledBySignal(SIGABRT), "^put back for good\nreported\n$")
+                << static_cast<int>(way) << (onAnotherThread ? " on another thread" : "");
+        }
+    }
+    // SIGABRT sent from another process is no abort: a handler that returns from it leaves the
+    // process going on.
+    EXPECT_EXIT(
+        {
+            struct sigaction reporter{};
+            reporter.sa_handler = [](int) { say("reported\n"); };
+            sigaction(SIGABRT, &reporter, nullptr);
+            const EndingSignals catching(&kSayingHook);
+            const pid_t self = getpid();
+            const pid_t sender = fork();
+            if (sender == 0) {
+                kill(self, SIGABRT);
+                _exit(0);
+            }
+            waitpid(sender, nullptr, 0);
+            say("went on\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^put back for a while\nreported\ntaken again\nwent on\n$");
 }
 
 // The end is decided once: a signal that took it keeps it, a status settled keeps it.

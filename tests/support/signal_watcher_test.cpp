@@ -130,6 +130,42 @@ TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithTh
     }
 }
 
+// A signal the process was started ignoring (nohup's SIGHUP, a script's background job's SIGINT)
+// stays ignored: the watcher leaves it alone, and the others still log out. With all three
+// ignored there is nothing to watch, and the watcher goes as it came.
+TEST_F(SignalWatcherTest, ASignalTheProcessWasStartedIgnoringStaysIgnored) {
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, SIG_IGN);
+            std::signal(SIGINT, SIG_IGN);
+            SystemClock clock;
+            RunLoop loop(clock);
+            int heard = 0;
+            {
+                SignalWatcher watcher(loop, [&] {
+                    ++heard;
+                    loop.stop();
+                });
+                kill(getpid(), SIGHUP);
+                kill(getpid(), SIGINT);
+                kill(getpid(), SIGTERM);
+                loop.run();
+            }
+            sigset_t blocked;
+            pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+            sigset_t waiting;
+            sigpending(&waiting);
+            const bool leftAlone = !sigismember(&blocked, SIGHUP) && !sigismember(&blocked, SIGINT) &&
+                                   !sigismember(&waiting, SIGHUP) && !sigismember(&waiting, SIGINT);
+            if (heard != 1 || !leftAlone) std::exit(3);
+            std::signal(SIGTERM, SIG_IGN);
+            { const SignalWatcher nothingToWatch(loop, [] { std::exit(4); }); }
+            kill(getpid(), SIGHUP);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // A second signal that comes before the status is settled takes the end: the program can no
 // longer settle a status of its own (so says none), and the run ends with status 1.
 TEST_F(SignalWatcherTest, ASecondSignalBeforeTheStatusIsSettledKeepsTheProgramFromSettlingIt) {

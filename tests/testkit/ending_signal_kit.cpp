@@ -88,10 +88,17 @@ std::map<std::string, std::string> returningHandlersPreloaded(const std::optiona
 }
 
 std::map<std::string, std::string> crashReporterPreloaded(const std::filesystem::path& reports,
-                                                          const std::optional<std::filesystem::path>& faultOn) {
+                                                          const std::optional<std::filesystem::path>& actOn,
+                                                          ReporterWay way) {
     auto variables = preloading(TARNWICK_CRASH_REPORTER);
     variables["TARNWICK_TEST_REPORTS"] = reports.string();
-    if (faultOn) variables["TARNWICK_TEST_FAULT"] = faultOn->string();
+    if (actOn) variables["TARNWICK_TEST_FAULT"] = actOn->string();
+    switch (way) {
+    case ReporterWay::handOn: break;
+    case ReporterWay::returning: variables["TARNWICK_TEST_REPORTER_WAY"] = "return"; break;
+    case ReporterWay::resetAndReturn: variables["TARNWICK_TEST_REPORTER_WAY"] = "reset-and-return"; break;
+    case ReporterWay::resetByFlag: variables["TARNWICK_TEST_REPORTER_WAY"] = "reset-by-flag"; break;
+    }
     return variables;
 }
 

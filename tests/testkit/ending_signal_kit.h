@@ -28,11 +28,17 @@ void killThisProcessAfter(int seconds);
 // the program's end writes how many ticks came into that file.
 std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks = {});
 
+// What a crash reporter does once it noted a signal: hands it to the default action (the signal
+// raised again, or a fault left to come again), returns, sets the default and returns, or returns
+// having asked to be reset when it ran (SA_RESETHAND).
+enum class ReporterWay { handOn, returning, resetAndReturn, resetByFlag };
+
 // The variables that load a crash reporter into the built program before it starts: SIGUSR1,
-// SIGQUIT, SIGABRT and SIGSEGV are noted in the file `reports` ("reported 3", a line each) and
-// handed to their default action, the signal raised again or a fault left to come again. With
-// `faultOn`, a named pipe, a thread of the reporter's own faults once a byte comes through it.
+// SIGQUIT, SIGABRT and SIGSEGV are noted in the file `reports` ("reported 3", a line each), then
+// dealt with the reporter's `way`. With `actOn`, a named pipe, a thread of the reporter's own
+// faults once `f` comes through it, or calls abort() once `a` does.
 std::map<std::string, std::string> crashReporterPreloaded(const std::filesystem::path& reports,
-                                                          const std::optional<std::filesystem::path>& faultOn = {});
+                                                          const std::optional<std::filesystem::path>& actOn = {},
+                                                          ReporterWay way = ReporterWay::handOn);
 
 }  // namespace tarnwick::testkit

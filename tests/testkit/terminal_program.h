@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <termios.h>
 
@@ -38,6 +39,9 @@ public:
         // False: the stand-in shell has no job control, as a terminal pane that runs the program
         // itself: a stopped program keeps the terminal's foreground.
         bool jobControl = true;
+        // Signals the program is started ignoring, as nohup starts it (SIGHUP) or a script its
+        // background jobs (SIGINT and SIGQUIT).
+        std::vector<int> ignored = {};
     };
     explicit TerminalProgram(Options options);
     ~TerminalProgram();

@@ -8,21 +8,28 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace tarnwick::sim {
 
 namespace {
 
 // What the signal handlers know of the one terminal set for line editing. Handlers run on any
-// thread and may call only async-signal-safe functions: tcgetpgrp, getpgrp, tcsetattr, sigaction,
-// pthread_sigmask, raise, nanosleep and write.
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free,
+// thread and may call only async-signal-safe functions: tcgetpgrp, getpgrp, gettid, tcsetattr,
+// sigaction, pthread_sigmask, raise, nanosleep and write.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free &&
+                  std::atomic<pid_t>::is_always_lock_free,
               "the handlers read these atomics");
 std::atomic<int> editedTerminal{-1};
 std::atomic<int> continuedWriter{-1};
-std::atomic<int> outputTerminal{-1};
+// The output terminal opened anew without waiting (O_NONBLOCK on a description of its own, so the
+// shell's is untouched): what an end writes never holds the end up, even on a terminal whose
+// output is stopped (Ctrl-S) or taken by a writer that waits.
+std::atomic<int> lineEndWriter{-1};
 std::atomic<bool> lineOpen{false};  // the last output left the cursor after text on its row
 termios editingMode{};
 termios ownMode{};
@@ -38,6 +45,9 @@ constexpr std::uint32_t kInForce = 1u << 1;       // the editing mode is set by 
 constexpr std::uint32_t kForGood = 1u << 2;       // given back for good: nothing sets it again
 constexpr std::uint32_t kSuspension = 1u << 8;    // counts stops and earlier handlers under way
 std::atomic<std::uint32_t> modeState{0};
+// The thread that holds kChanging, once it took it: a give-back on that very thread (a signal that
+// cut its change short) has nothing to wait for.
+std::atomic<pid_t> changer{0};
 
 std::atomic<const TerminalModeSeams*> seams{nullptr};
 
@@ -73,8 +83,8 @@ sigset_t heldWhileChanging{};
 
 // The terminal held for one change of its mode, by this thread alone. A setter takes it only
 // while the mode may be set; a give-back takes it whatever, once the writer before it is done,
-// waiting a second at the most (a change this very thread began and a fault cut short never
-// finishes): a give-back not held then writes anyway.
+// waiting a second at the most for another thread, and not at all for a change this very thread
+// began and a signal cut short, which never finishes: a give-back not held writes anyway.
 class ModeChange {
 public:
     enum class Kind { setting, givingBack };
@@ -89,10 +99,12 @@ public:
                 if (modeState.compare_exchange_weak(seen, seen | kChanging)) {
                     held_ = true;
                     wasInForce_ = seen & kInForce;
+                    changer = gettid();
                     return;
                 }
                 continue;
             }
+            if (changer.load() == gettid()) return;
             if (const TerminalModeSeams* seam = seams.load(); seam && seam->waitingForAChange && !toldTheSeam) {
                 toldTheSeam = true;
                 seam->waitingForAChange();
@@ -114,6 +126,7 @@ public:
     bool wasInForce() const { return wasInForce_; }
     // The change is written: the terminal has the editing mode or not, and is free for the next.
     void finish(bool inForce) {
+        changer = 0;
         std::uint32_t seen = modeState.load();
         while (!modeState.compare_exchange_weak(seen, (seen & ~(kChanging | kInForce)) | (inForce ? kInForce : 0))) {
         }
@@ -141,6 +154,8 @@ bool setEditingMode(int fd) {
     if (const TerminalModeSeams* seam = seams.load(); seam && seam->beforeWritingTheEditingMode)
         seam->beforeWritingTheEditingMode();
     const bool set = tcsetattr(fd, TCSANOW, &editingMode) == 0;
+    if (const TerminalModeSeams* seam = seams.load(); seam && seam->afterWritingTheEditingMode)
+        seam->afterWritingTheEditingMode();
     change.finish(set || change.wasInForce());
     return set;
 }
@@ -227,7 +242,8 @@ void continuing(int) {
 void beforeEnding(bool forGood) {
     giveBack(forGood ? GivingBack::forGood : GivingBack::untilItGoesOn);
     if (!forGood) return;
-    if (const int output = outputTerminal.load(); output >= 0 && lineOpen.exchange(false)) {
+    // A terminal that does not take the line end at once goes without it.
+    if (const int output = lineEndWriter.load(); output >= 0 && lineOpen.exchange(false)) {
         const TtouHeld held;
         [[maybe_unused]] const auto written = write(output, "\r\n", 2);
     }
@@ -257,6 +273,32 @@ int continuedReader() {
         while (read(reader, stale, sizeof stale) > 0) {
         }
     return reader;
+}
+
+// The output terminal opened anew, not waiting, under one number kept for the rest of the process
+// (as the continue pipe is, and for the same reason): a handler may hold the number at any moment,
+// and a later mode puts its own terminal under it. -1 when it could not be opened: no line end
+// then.
+int lineEndWriterFor(int output) {
+    static int kept = -1;
+    if (output < 0) return -1;
+    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", output);
+    int opened = open(path, kFlags);
+    char name[256];
+    if (opened < 0 && ttyname_r(output, name, sizeof name) == 0) opened = open(name, kFlags);
+    struct stat wanted{}, got{};
+    if (opened >= 0 && (fstat(output, &wanted) != 0 || fstat(opened, &got) != 0 || !S_ISCHR(got.st_mode) ||
+                        wanted.st_rdev != got.st_rdev)) {
+        close(opened);
+        opened = -1;
+    }
+    if (opened < 0) return -1;
+    if (kept < 0) return kept = opened;
+    const int moved = dup3(opened, kept, O_CLOEXEC);
+    close(opened);
+    return moved < 0 ? -1 : kept;
 }
 
 void catchSignals() {
@@ -311,7 +353,7 @@ std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     for (const int held : {SIGTTOU, SIGTSTP, SIGCONT}) sigaddset(&heldWhileChanging, held);
     for (const int signal : EndingSignals::all())
         if (!isProcessorFaultSignal(signal)) sigaddset(&heldWhileChanging, signal);
-    outputTerminal = output;
+    lineEndWriter = lineEndWriterFor(output);
     lineOpen = false;
     modeState = 0;
     editedTerminal = fd;
@@ -325,7 +367,7 @@ TerminalMode::~TerminalMode() {
     restore();
     releaseSignals();
     editedTerminal = -1;
-    outputTerminal = -1;
+    lineEndWriter = -1;
 }
 
 void TerminalMode::wrote(std::string_view text) const {

@@ -23,8 +23,9 @@ namespace tarnwick::sim {
 // process where it stands (Ctrl-\, a kill, a timer, an abort, a crash, a stack that overflowed)
 // gives it back first, then ends the process as that signal does (EndingSignals), after ending
 // the line the output left open (told by `wrote`), so that what the shell prints of the end
-// starts a line of its own; once an end has given the mode back, nothing sets it again, not even
-// a continue that comes with it. A signal that a handler had before the program (a profiler's
+// starts a line of its own, unless the terminal does not take it at once (its output stopped
+// with Ctrl-S, say): nothing an end writes holds the end up. Once an end has given the mode back,
+// nothing sets it again, not even a continue that comes with it. A signal that a handler had before the program (a profiler's
 // timer) gives the mode back while that handler runs, which may end the process, and takes it
 // again when it returns. The catch is in place before the editing mode is first set. A signal the
 // process was started ignoring stays ignored.
@@ -65,6 +66,8 @@ struct TerminalModeSeams {
     void (*waitingForAChange)() = nullptr;
     // A give-back has put the terminal's own mode back (a stop's, before the process stops).
     void (*afterGivingBack)() = nullptr;
+    // A setter has written the editing mode and still holds the terminal.
+    void (*afterWritingTheEditingMode)() = nullptr;
 };
 // `seams` (kept, not copied) until it is set again; nullptr for none, as outside tests.
 void setTerminalModeSeams(const TerminalModeSeams* seams);
