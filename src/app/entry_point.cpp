@@ -117,6 +117,8 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     // Settled before it is said: a signal that took the end first ends the run at once as that
     // signal does (a second Ctrl-C with status 1), and says no status; one that comes after
     // ends the run with this status, even while the line waits to be written.
+    // A second signal sent during the logout counts though the watcher's thread has not taken it.
+    if (const int second = signals.secondSignalWaiting()) SignalWatcher::endAsASecondSignal(second);
     if (!process_ending::settle(status)) process_ending::awaitTheSignalsEnd();
     if (console) console->applicationEnded(status);
     if (const auto lost = sink ? sink->failure() : std::nullopt) {

@@ -32,6 +32,27 @@ SignalWatcher::~SignalWatcher() {
     thread_.join();
 }
 
+namespace {
+
+// The first of `signals` sent to the process and not taken yet by any thread; 0 for none.
+int waitingAmong(const sigset_t& signals) {
+    sigset_t waiting;
+    if (sigpending(&waiting) != 0) return 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        if (sigismember(&signals, signal) == 1 && sigismember(&waiting, signal) == 1) return signal;
+    return 0;
+}
+
+}  // namespace
+
+void SignalWatcher::endAsASecondSignal(int signal) {
+    if (process_ending::claimForSignal(signal)) endNow(kSecondSignalStatus);
+    // Settled meanwhile.
+    endNow(*process_ending::settledStatus());
+}
+
+int SignalWatcher::secondSignalWaiting() const { return signalled_ ? waitingAmong(signals_) : 0; }
+
 void SignalWatcher::watch() {
     giveThisThreadASignalStack();
     bool signalled = false;
@@ -47,13 +68,15 @@ void SignalWatcher::watch() {
         if (stopping_) return;
         // The program said the status it ends with: that is how it ends, now.
         if (const auto settled = process_ending::settledStatus()) endNow(*settled);
-        if (signalled || another) {
-            if (process_ending::claimForSignal(signal)) endNow(kSecondSignalStatus);
-            // Settled meanwhile.
-            endNow(*process_ending::settledStatus());
-        }
+        if (signalled || another) endAsASecondSignal(signal);
         signalled = true;
-        loop_.post(onSignal_);
+        signalled_ = true;
+        // A second signal that came meanwhile and that this thread has not got to yet (it may wait
+        // long for a turn on a busy machine) keeps the logout from starting at all.
+        loop_.post([signals = signals_, onSignal = onSignal_] {
+            if (const int second = waitingAmong(signals)) endAsASecondSignal(second);
+            onSignal();
+        });
         if (interrupt_) interrupt_();
     }
 }

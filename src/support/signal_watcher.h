@@ -32,6 +32,14 @@ public:
 
     static constexpr int kSecondSignalStatus = 1;
 
+    // A signal sent after the first was taken and not taken yet itself (the watcher's thread has
+    // not had its turn): a second signal all the same, for the program to end by before it settles
+    // its own status. 0 when there is none, or no first.
+    int secondSignalWaiting() const;
+    // Ends the process as a second signal does: with status 1, or with the status the program
+    // settled if it did first. What must be put back is put back first.
+    [[noreturn]] static void endAsASecondSignal(int signal);
+
 private:
     void watch();
     bool anotherPending();
@@ -42,6 +50,7 @@ private:
     sigset_t signals_;
     int wakeUp_ = 0;  // a signal of the set, that the destructor wakes the watcher with
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> signalled_{false};  // a first signal was taken
     std::thread thread_;
 };
 

@@ -105,6 +105,50 @@ TEST_F(SignalWatcherTest, TwoSignalsThatArriveTogetherEndAtOnceHoweverTheThreads
         ::testing::ExitedWithCode(1), "put back");
 }
 
+// A second signal that comes after the watcher took the first, while its thread waits for a turn
+// (held still here, as a busy machine may hold it): the loop finds it waiting before the logout
+// starts, and the run ends as a second signal ends it. Once the logout has run, the program finds
+// it waiting before it settles its own status.
+TEST_F(SignalWatcherTest, ASecondSignalTheWatcherHasNotTakenYetStillEndsTheRunWithStatusOne) {
+    EXPECT_EXIT(
+        {
+            SystemClock clock;
+            RunLoop loop(clock);
+            const EndingSignals catching(&kPutBack);
+            static std::promise<void> secondSent;
+            SignalWatcher watcher(loop, [] { std::_Exit(0); },
+                                  [] {
+                                      kill(getpid(), SIGTERM);
+                                      secondSent.set_value();
+                                      while (true) pause();
+                                  });
+            kill(getpid(), SIGINT);
+            secondSent.get_future().wait();
+            loop.run();
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(1), "put back");
+    EXPECT_EXIT(
+        {
+            SystemClock clock;
+            RunLoop loop(clock);
+            static std::promise<void> loggedOut;
+            SignalWatcher watcher(loop, [&] { loop.stop(); },
+                                  [] {
+                                      loggedOut.get_future().wait();
+                                      kill(getpid(), SIGHUP);
+                                      while (true) pause();
+                                  });
+            if (watcher.secondSignalWaiting() != 0) std::exit(3);
+            kill(getpid(), SIGTERM);
+            loop.run();
+            loggedOut.set_value();
+            for (int tries = 0; tries < 10000 && watcher.secondSignalWaiting() == 0; ++tries) usleep(1000);
+            std::_Exit(watcher.secondSignalWaiting() == SIGHUP ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Once the program has said the status it ends with, that is the status it ends with, and any of
 // the signals ends the run at once with it: a run held up after saying it (its last line waiting
 // on a full pipe) still ends, as it said. Here the program never ends of itself. A status amended
