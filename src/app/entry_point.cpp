@@ -121,6 +121,7 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     if (const int second = signals.secondSignalWaiting()) SignalWatcher::endAsASecondSignal(second);
     if (!process_ending::settle(status)) process_ending::awaitTheSignalsEnd();
     if (console) console->applicationEnded(status);
+    process_ending::said();
     if (const auto lost = sink ? sink->failure() : std::nullopt) {
         // The status line itself may be what could not be written; from here on the run ends as
         // failed, a signal sent meanwhile too.

@@ -14,6 +14,7 @@ namespace {
 constexpr int kOpen = INT_MIN;
 static_assert(std::atomic<int>::is_always_lock_free, "signal handlers read the end");
 std::atomic<int> end{kOpen};
+std::atomic<bool> saidWhole{false};
 
 bool takenBySignal(int seen) { return seen != kOpen && seen < 0; }
 
@@ -45,6 +46,10 @@ std::optional<int> settledStatus() {
     if (seen == kOpen || takenBySignal(seen)) return std::nullopt;
     return seen;
 }
+
+void said() { saidWhole = true; }
+
+bool statusSaid() { return saidWhole.load(); }
 
 void awaitTheSignalsEnd() {
     // Whatever took the end ends the process from its own thread; this one only waits, asleep.

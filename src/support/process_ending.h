@@ -23,6 +23,10 @@ bool settle(int status);
 bool amend(int status);
 // The status the program said it ends with, once settled.
 std::optional<int> settledStatus();
+// What the program printed of its end (its status line) is out, or it prints none. Until then a
+// second of the signals that log out still ends the run as a second signal does (SignalWatcher).
+void said();
+bool statusSaid();
 // For a program whose end a signal took: waits a few seconds for that signal to end the process,
 // then ends it as a shell reports an end by that signal (128 + the signal), so that nothing waits
 // without a bound.

@@ -47,7 +47,10 @@ int waitingAmong(const sigset_t& signals) {
 
 void SignalWatcher::endAsASecondSignal(int signal) {
     if (process_ending::claimForSignal(signal)) endNow(kSecondSignalStatus);
-    // Settled meanwhile.
+    // The program settled its status first. Until its status line is out (it may wait on a full
+    // pipe, or a terminal whose output is stopped) the run has not said it: the second signal ends
+    // it with status 1 all the same, and the line is never said.
+    if (!process_ending::statusSaid() && process_ending::amend(kSecondSignalStatus)) endNow(kSecondSignalStatus);
     endNow(*process_ending::settledStatus());
 }
 
@@ -66,8 +69,9 @@ void SignalWatcher::watch() {
         const bool another = !signalled && anotherPending();
         // What was pending may be the destructor's own wake-up.
         if (stopping_) return;
-        // The program said the status it ends with: that is how it ends, now.
-        if (const auto settled = process_ending::settledStatus()) endNow(*settled);
+        // The program settled the status it ends with, and this is no second signal: that status
+        // is how it ends, now.
+        if (const auto settled = process_ending::settledStatus(); settled && !signalled) endNow(*settled);
         if (signalled || another) endAsASecondSignal(signal);
         signalled = true;
         signalled_ = true;

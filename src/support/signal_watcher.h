@@ -17,10 +17,11 @@ namespace tarnwick {
 // signal posts `onSignal` to the loop (and calls `interrupt` on the watcher thread, for whatever
 // keeps the loop from turning, such as a modal alert waiting for an answer). A second signal,
 // while the process is ending, ends it at once with status 1 (endNow: what must be put back even
-// then, such as a terminal's mode, is put back first). Once the program has settled the status
-// it ends with (process_ending::settle), any of these signals ends the process at once with that
-// status, so that a run held up after saying it (its last line waiting on a full pipe) can still
-// be ended, and ends as it said. The signals stay blocked after the watcher is gone: the process
+// then, such as a terminal's mode, is put back first), until the status line of the first is
+// out (process_ending::said). Once the program has settled the status it ends with
+// (process_ending::settle), any of these signals that is not such a second one ends the process at
+// once with that status, so that a run held up after saying it (its last line waiting on a full
+// pipe) can still be ended, and ends as it said. The signals stay blocked after the watcher is gone: the process
 // is ending then. One of them that the process was started ignoring (nohup's SIGHUP, the SIGINT
 // of a script's background job) is left ignored, as a shell's user expects.
 class SignalWatcher {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "testkit/ending_signal_kit.h"
+#include "testkit/held_writing.h"
 #include "testkit/patience.h"
 #include "testkit/pseudo_terminal.h"
 #include "testkit/temp_folder.h"
@@ -314,7 +315,7 @@ TEST_F(ConsoleTerminalProgramTest, AnAbortUnderACrashReporterGivesTheTerminalIts
 // Output stopped with Ctrl-S (flow control on, as a terminal has it): nothing an end writes holds
 // it up. A signal that ends the program ends it at once, the terminal's own mode given back and the
 // line end left out; the first SIGTERM's logout waits on the stopped terminal as on a full pipe,
-// and a second SIGTERM ends the run at once with status 1.
+// and a second SIGTERM, sent once the program waits there, ends the run at once with status 1.
 TEST_F(ConsoleTerminalProgramTest, OutputStoppedWithCtrlSHoldsNoEndUp) {
     start().type("scr");
     ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
@@ -329,6 +330,9 @@ TEST_F(ConsoleTerminalProgramTest, OutputStoppedWithCtrlSHoldsNoEndUp) {
     program->signal(SIGTERM);
     // Taken by the program, so that the next is a second signal and not the same one again.
     ASSERT_TRUE(testkit::within(std::chrono::seconds(10), [&] { return !pendingForTheProcess(program->pid(), SIGTERM); }));
+    ASSERT_TRUE(testkit::waitUntilHeldWritingTo("/proc/" + std::to_string(program->pid()), STDOUT_FILENO,
+                                                [] { return false; }, std::chrono::seconds(10)))
+        << "the logout never waited on the stopped terminal";
     program->signal(SIGTERM);
     expectEnd(1, "two SIGTERMs with the output stopped");
 }

@@ -165,6 +165,7 @@ TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithTh
                 loop.run();
                 const bool settled = amended ? process_ending::settle(0) && process_ending::amend(5) : process_ending::settle(5);
                 if (!settled) std::exit(6);
+                process_ending::said();
                 testkit::killThisProcessAfter(30);
                 kill(getpid(), signal);
                 while (true) pause();
@@ -208,6 +209,28 @@ TEST_F(SignalWatcherTest, ASignalTheProcessWasStartedIgnoringStaysIgnored) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A second signal that comes once the status is settled but before its line is out (waiting on a
+// full pipe, or on a terminal whose output is stopped) is a second signal all the same: status 1.
+TEST_F(SignalWatcherTest, ASecondSignalWhileTheStatusLineWaitsEndsTheRunWithStatusOne) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                SystemClock clock;
+                RunLoop loop(clock);
+                const EndingSignals catching(&kPutBack);
+                SignalWatcher watcher(loop, [&] { loop.stop(); });
+                kill(getpid(), SIGTERM);
+                loop.run();
+                if (!process_ending::settle(0)) std::exit(6);
+                testkit::killThisProcessAfter(30);
+                kill(getpid(), signal);
+                while (true) pause();
+            },
+            ::testing::ExitedWithCode(1), "put back")
+            << strsignal(signal);
+    }
 }
 
 // A second signal that comes before the status is settled takes the end: the program can no
