@@ -1,7 +1,7 @@
-# make run  - build and run Tarnwick from its bundle (build/Tarnwick.app) against the built-in
-#            simulated session, with the console on standard input (ARGS=... passes options;
-#            RUN_HOME=... the user's home folder)
-# make test - build and run every test
+# make run  - build Tarnwick and its bundle (build/Tarnwick.app), nothing else, and run it from
+#            the bundle against the built-in simulated session, with the console on standard
+#            input (ARGS=... passes options; RUN_HOME=... the user's home folder)
+# make test - build everything and run every test
 # make asan-test / tsan-test - the tests under sanitizers
 # make bench - build and run the benchmarks (release build)
 # make fuzz  - build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS on its seeds
