@@ -1,7 +1,7 @@
-# make run  - build and run Tarnwick from its bundle (build/Tarnwick.app) against the built-in
-#            simulated session, with the console on standard input (ARGS=... passes options;
-#            RUN_HOME=... the user's home folder)
-# make test - build and run every test
+# make run  - build Tarnwick and its bundle (build/Tarnwick.app), nothing else, and run it from
+#            the bundle against the built-in simulated session, with the console on standard
+#            input (ARGS=... passes options; RUN_HOME=... the user's home folder)
+# make test - build everything and run every test
 # make asan-test / tsan-test - the tests under sanitizers
 # make bench - build and run the benchmarks (release build)
 # make fuzz  - build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS on its seeds
@@ -19,7 +19,7 @@ FUZZ_CXX ?= clang++-14
 FUZZ_SECONDS ?= 20
 FUZZ_SYMBOLIZER ?= /usr/lib/llvm-14/bin/llvm-symbolizer
 
-.PHONY: all deps configure build run test asan-test tsan-test bench fuzz clean
+.PHONY: all deps configure build build-app run test asan-test tsan-test bench fuzz clean
 
 all: build
 
@@ -38,7 +38,14 @@ build: deps configure
 	@echo "cmake --build $(BUILD) -j $(JOBS)" >&2
 	@cmake --build $(BUILD) -j $(JOBS) >&2
 
-run: build
+# The application alone, laid out as its bundle: the binary and what the bundle target makes
+# from it (the manifest, the binary's place in Contents/MacOS). No test program or fuzz replay is
+# built for a run; `make test` builds those.
+build-app: deps configure
+	@echo "cmake --build $(BUILD) -j $(JOBS) --target tarnwick_bundle" >&2
+	@cmake --build $(BUILD) -j $(JOBS) --target tarnwick_bundle >&2
+
+run: build-app
 	@mkdir -p "$(RUN_HOME)"
 	@HOME="$(RUN_HOME)" TARNWICK_CONSOLE=1 $(RUN_BINARY) $(ARGS)
 

@@ -41,6 +41,8 @@ std::string errorOf(std::string_view line) {
 
 TEST(CommandWordsTest, BlanksSeparateQuotesHoldTextAndCommentsEndTheLine) {
     EXPECT_EQ(splitCommandWords("  switch\t2  "), (Words{"switch", "2"}));
+    // A tab is the one control character a line may hold: a blank outside quotes, text inside.
+    EXPECT_EQ(splitCommandWords("type x \"a\tb\""), (Words{"type", "x", "a\tb"}));
     EXPECT_EQ(splitCommandWords("alert type \"Work and play\""), (Words{"alert", "type", "Work and play"}));
     EXPECT_EQ(splitCommandWords("type name \"\""), (Words{"type", "name", ""}));
     EXPECT_EQ(splitCommandWords("say \"a \\\"b\\\" \\\\ c\\n\\x41\""), (Words{"say", "a \"b\" \\ c\nA"}));
@@ -153,6 +155,23 @@ TEST(KeyCombinationTest, ModifiersAndAKeyOfTheLayoutOrANamedKey) {
 
     for (const char* bad : {"", "cmd-", "hyper-w", "cmd-ww", "cmd-é", "cmd-f13"})
         EXPECT_THROW(sim::parseKeyCombination(bad, us), Error) << bad;
+}
+
+// Modifiers by their other names and in any order, and every name in any case; only the key's own
+// character is taken as typed.
+TEST(KeyCombinationTest, ModifierAndKeyNamesInAnyCase) {
+    namespace flags = platform::modifier_flags;
+    const auto us = sim::builtInKeyboardLayouts()[0];
+    const auto spelled = sim::parseKeyCombination("Command-ALT-control-w", us);
+    EXPECT_EQ(spelled.flags, flags::kControl | flags::kOption | flags::kCommand);
+    EXPECT_EQ(spelled.keyCode, 13);
+    EXPECT_EQ(sim::parseKeyCombination("Option-Shift-a", us).characters, "\u00c5");
+    EXPECT_EQ(sim::parseKeyCombination("RETURN", us).keyCode, platform::key_codes::kReturn);
+    const auto forward = sim::parseKeyCombination("Opt-Forward-DELETE", us);
+    EXPECT_EQ(forward.keyCode, platform::key_codes::kForwardDelete);
+    EXPECT_EQ(forward.flags, flags::kOption);
+    EXPECT_EQ(sim::parseKeyCombination("CTRL-A", us).flags, flags::kControl | flags::kShift);
+    EXPECT_THROW(sim::parseKeyCombination("opt-ALT-k", us), Error);
 }
 
 TEST(KeyCombinationTest, ACapitalIsItsLettersKeyWithShiftButALookalikeIsNoKey) {

@@ -80,8 +80,9 @@ KeyCombination parseKeyCombination(std::string_view text, const SimKeyboardLayou
         parts.emplace_back(text.substr(start, dash - start));
         start = dash + 1;
     }
-    // "forward-delete" is one key name.
-    if (parts.size() >= 2 && parts[parts.size() - 2] == "forward" && parts.back() == "delete") {
+    // "forward-delete" is one key name, in any case as the other names are.
+    if (parts.size() >= 2 && text::lowercased(parts[parts.size() - 2]) == "forward" &&
+        text::lowercased(parts.back()) == "delete") {
         parts.pop_back();
         parts.back() = "forward-delete";
     }
