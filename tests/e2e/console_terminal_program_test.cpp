@@ -329,10 +329,11 @@ TEST_F(ConsoleTerminalProgramTest, OutputStoppedWithCtrlSHoldsNoEndUp) {
     program->type("\x13");
     program->signal(SIGTERM);
     // Taken by the program, so that the next is a second signal and not the same one again.
-    ASSERT_TRUE(testkit::within(std::chrono::seconds(10), [&] { return !pendingForTheProcess(program->pid(), SIGTERM); }));
-    ASSERT_TRUE(testkit::waitUntilHeldWritingTo("/proc/" + std::to_string(program->pid()), STDOUT_FILENO,
-                                                [] { return false; }, std::chrono::seconds(10)))
-        << "the logout never waited on the stopped terminal";
+    const auto patience = std::chrono::seconds(testkit::TerminalProgram::kPatience);
+    ASSERT_TRUE(testkit::within(patience, [&] { return !pendingForTheProcess(program->pid(), SIGTERM); }));
+    const std::filesystem::path main = "/proc/" + std::to_string(program->pid());
+    ASSERT_TRUE(testkit::waitUntilHeldWritingTo(main, STDOUT_FILENO, [] { return false; }, patience))
+        << "the logout never waited on the stopped terminal: " << fileText(main / "syscall");
     program->signal(SIGTERM);
     expectEnd(1, "two SIGTERMs with the output stopped");
 }
