@@ -1,6 +1,8 @@
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,40 @@ TEST(AppPreferencesStoreTest, AnUnreadableDomainIsToldWithItsFileAndReason) {
     std::ofstream(file) << "{}";
     sim::MemoryUserDefaults readable(file);
     EXPECT_FALSE(AppPreferencesStore(readable).unreadableWarning());
+
+}
+
+// A number too large for any double is no reason to refuse the file: it reads as infinity, which
+// each setting takes as it takes {"$type": "double", "value": "inf"}, for its default, and it stays
+// in the file as it was written until the person changes that setting.
+TEST(AppPreferencesStoreTest, ANumberTooLargeForADoubleReadsAsInfinityAndStaysAsWrittenUntilItsSettingChanges) {
+    testkit::TempFolder home;
+    const auto file = home / "local.orlenbay.Tarnwick.json";
+    std::ofstream(file) << R"({"bannerDuration": 1e400, "applicationIconSize": -1E+999, "overlaysPaused": false})";
+    sim::MemoryUserDefaults defaults(file);
+    ASSERT_FALSE(defaults.unreadable());
+    AppPreferencesStore store(defaults);
+    const AppPreferences read = store.value();
+    EXPECT_EQ(read.bannerDuration, AppPreferences::defaultBannerDuration);
+    EXPECT_EQ(read.applicationIconSize, AppPreferences().applicationIconSize);
+
+    AppPreferences paused = read;
+    paused.paused = true;
+    store.save(paused, read);
+    EXPECT_FALSE(defaults.saveFailure());
+    const auto saved = [&file] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(saved().find("\"bannerDuration\" : 1e400,"), std::string::npos) << saved();
+    EXPECT_NE(saved().find("\"applicationIconSize\" : -1E+999,"), std::string::npos) << saved();
+    EXPECT_NE(saved().find("\"overlaysPaused\" : true"), std::string::npos) << saved();
+
+    AppPreferences longer = paused;
+    longer.bannerDuration = 3;
+    store.save(longer, paused);
+    EXPECT_NE(saved().find("\"bannerDuration\" : 3,"), std::string::npos) << saved();
+    EXPECT_EQ(sim::MemoryUserDefaults(file).object("applicationIconSize")->numberText(), "-1E+999");
 }
 
 TEST(BannerPreferencesTest, StoresTheClampedScale) {

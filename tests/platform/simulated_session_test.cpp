@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -318,6 +319,11 @@ TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritte
          "capture.screenshotErrors.4294967297 must be keyed by a whole number from 0 to 4294967295"},
         {R"({"capture": {"screenshotErrorOnRequest": {"2147483649": "a"}}})",
          "capture.screenshotErrorOnRequest.2147483649 must be keyed by a whole number from 1 to 2147483647"},
+        {display("1e400"), displayID + "1e400"},
+        {display("-1e400"), displayID + "-1e400"},
+        {display("1" + std::string(400, '0')), displayID + "1" + std::string(400, '0')},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 2E+308}, {"id64": 3}]}]})",
+         "displays[0].spaces[0].id64 must be a whole number from 0 to 18446744073709551615, not 2E+308"},
         {R"({"diskImages": [{"image": "i", "mountPoint": "m", "volumeUUID": "u", "hdidPID": 9223372036854775808}]})",
          "diskImages[0].hdidPID must be a whole number from -9223372036854775808 to 9223372036854775807, not "
          "9223372036854775808"},
@@ -390,6 +396,65 @@ TEST(SimulatedSessionTest, ASessionFileThatIsNoRegularFileIsRefusedWithoutWaitin
     } catch (const Error& e) {
         EXPECT_EQ(e.what(), "The session file " + fifo.string() + " could not be read.");
     }
+}
+
+// A number that no double holds (1e400) is JSON: a field of any number refuses it as infinite,
+// naming the field and the number as written, as it refuses a whole number out of range. A
+// number of a point or a size in an Accessibility tree may be infinite, as {"$double": "inf"} is.
+TEST(SimulatedSessionTest, ANumberTooLargeForADoubleIsRefusedAsInfiniteNamingItAsWritten) {
+    const std::string finite = " must be a finite number, not ";
+    const std::string seconds = " must be a finite number of seconds, not ";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 1e400, 900]}]})", "displays[0].bounds" + finite + "1e400"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "scale": 1E+999}]})", "displays[0].scale" + finite + "1E+999"},
+        {R"({"windows": [{"id": 7, "pid": 1, "bounds": [-1e400, 0, 1, 1]}]})", "windows[0].bounds" + finite + "-1e400"},
+        {R"({"windows": [{"id": 7, "pid": 1, "alpha": 1e400}]})", "windows[0].alpha" + finite + "1e400"},
+        {R"({"pointer": [0, 2e308]})", "pointer" + finite + "2e308"},
+        {R"({"navigation": {"launchDelay": 1e400}})", "navigation.launchDelay" + seconds + "1e400"},
+        {R"({"navigation": {"switchDelay": -1e400}})", "navigation.switchDelay" + seconds + "-1e400"},
+        {R"({"capture": {"listingLatency": 1e400}})", "capture.listingLatency" + seconds + "1e400"},
+        {R"({"capture": {"captionMotion": {"offset": [1e400, 0]}}})", "capture.captionMotion.offset" + finite + "1e400"},
+        {R"({"recognition": {"confidence": 1e400}})", "recognition.confidence" + finite + "1e400"},
+        {R"({"events": {"doubleClickInterval": 1e400}})", "events.doubleClickInterval" + seconds + "1e400"},
+        {R"({"updates": {"checkInterval": 1e400}})", "updates.checkInterval" + seconds + "1e400"},
+        {R"({"updates": {"checkInterval": -1e400}})", "updates.checkInterval must be a positive number of seconds"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "reserved": {"top": 1e400}}]})",
+         "displays[0].reserved.top" + finite + "1e400"},
+        {R"({"accessibility": {"trees": [{"pid": 1, "root": {"latency": {"AXTitle": 1e400}}}]}})",
+         "accessibility.trees[0].root.latency.AXTitle" + finite + "1e400"},
+        {R"({"accessibility": {"trees": [{"pid": 1, "root": {"attributes": {"AXValue": {"$date": 1e400}}}}]}})",
+         "accessibility.trees[0].root.attributes.AXValue.$date" + finite + "1e400"},
+    };
+    for (const auto& [json, sentence] : cases) {
+        TestEnvironment env;
+        EXPECT_EQ(refusal(env, json), "The session file is not valid: " + sentence + ".") << json;
+    }
+
+    TestEnvironment env;
+    ASSERT_EQ(refusal(env, R"({"accessibility": {"trees": [{"pid": 1, "root": {"attributes": {
+        "AXPosition": {"$point": [1e400, -1e400]}, "AXSize": {"$size": [{"$double": "inf"}, 0]}, "AXValue": 1e400}}}]}})"),
+              "accepted");
+    const auto root = env.session.explicitTreeRoots.at(1);
+    const auto& attributes = env.session.node(root).attributes;
+    EXPECT_EQ(*attributes.at("AXPosition").value.asGeometry(), GeometryValue::makePoint(INFINITY, -INFINITY));
+    EXPECT_EQ(attributes.at("AXSize").value.asGeometry()->size.width, INFINITY);
+    EXPECT_EQ(attributes.at("AXValue").value.toDouble(), INFINITY);
+    EXPECT_EQ(attributes.at("AXValue").value.numberText(), "1e400");
+}
+
+// A whole number is read exactly however many digits it has and however long its exponent is:
+// taken as the number it writes, or refused, never another.
+TEST(SimulatedSessionTest, AWholeNumberOfAnyLengthIsTakenExactlyOrRefused) {
+    const std::string zeros(1'000'000, '0');
+    TestEnvironment env;
+    ASSERT_EQ(refusal(env, R"({"displays": [{"id": 1)" + zeros + R"(0000e-1000001, "bounds": [0, 0, 10, 10]},
+        {"id": 0.)" + zeros + R"(1e1000005, "bounds": [10, 0, 10, 10]}]})"),
+              "accepted");
+    EXPECT_EQ(env.session.displays.at(0).id, 1000u);
+    EXPECT_EQ(env.session.displays.at(1).id, 10000u);
+    const std::string huge = "1e" + std::string(5000, '9');
+    EXPECT_EQ(refusal(env, R"({"displays": [{"id": )" + huge + R"(, "bounds": [0, 0, 10, 10]}]})"),
+              "The session file is not valid: displays[0].id must be a whole number from 0 to 4294967295, not " + huge + ".");
 }
 
 // A session file's "defaults" fill a domain the user does not have yet, and never change one

@@ -81,8 +81,13 @@ struct TreeBuilder {
             if (tag == "$point" || tag == "$size") {
                 const Array& a = session_file::array(payload, where + "." + tag);
                 if (a.size() != 2) fail(where + "." + tag, "must hold two numbers");
-                auto first = decode(a[0], where), second = decode(a[1], where);
-                double x = number(first, where), y = number(second, where);
+                // Accessibility values hold infinities ({"$double": "inf"}, or a number too large
+                // for a double), so a point's or a size's may too.
+                const auto component = [&where](const Value& item) {
+                    if (!item.isNumber()) fail(where, "must be a number");
+                    return *item.toDouble();
+                };
+                const double x = component(decode(a[0], where)), y = component(decode(a[1], where));
                 return tag == "$point" ? Value(GeometryValue::makePoint(x, y)) : Value(GeometryValue::makeSize(x, y));
             }
             if (tag == "$double") {
