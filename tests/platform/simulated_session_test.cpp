@@ -282,6 +282,9 @@ TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritte
     const auto display = [](const std::string& id) {
         return R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10]}, {"id": )" + id + R"(, "bounds": [10, 0, 10, 10]}]})";
     };
+    const auto disk = [](const std::string& pid) {
+        return R"({"diskImages": [{"image": "i", "mountPoint": "m", "volumeUUID": "u", "hdidPID": )" + pid + "}]}";
+    };
     const std::string displayID = "displays[1].id must be a whole number from 0 to 4294967295, not ";
     const std::string pid = " must be a whole number from -2147483648 to 2147483647, not ";
     const std::vector<std::pair<std::string, std::string>> cases{
@@ -324,9 +327,11 @@ TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritte
         {display("1" + std::string(400, '0')), displayID + "1" + std::string(400, '0')},
         {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 2E+308}, {"id64": 3}]}]})",
          "displays[0].spaces[0].id64 must be a whole number from 0 to 18446744073709551615, not 2E+308"},
-        {R"({"diskImages": [{"image": "i", "mountPoint": "m", "volumeUUID": "u", "hdidPID": 9223372036854775808}]})",
-         "diskImages[0].hdidPID must be a whole number from -9223372036854775808 to 9223372036854775807, not "
-         "9223372036854775808"},
+        {disk("2147483648"), "diskImages[0].hdidPID" + pid + "2147483648"},
+        {disk("-2147483649"), "diskImages[0].hdidPID" + pid + "-2147483649"},
+        {disk("4294967296"), "diskImages[0].hdidPID" + pid + "4294967296"},
+        {disk("1e10"), "diskImages[0].hdidPID" + pid + "1e10"},
+        {disk("9223372036854775808"), "diskImages[0].hdidPID" + pid + "9223372036854775808"},
         {R"({"accessibility": {"trees": [{"pid": 1, "root": {"errors": {"AXTitle": 4294942084}}}]}})",
          "accessibility.trees[0].root.errors.AXTitle" + pid + "4294942084"},
     };
@@ -342,8 +347,12 @@ TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritte
         {"id": 0, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 18446744073709551615}, {"id64": 9007199254740993.0}]},
         {"id": 4294967295, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 1e2}]}],
       "applications": [{"pid": -2147483648}, {"pid": 2147483647}],
-      "windows": [{"id": 30e-1, "pid": 2147483647}]})"),
+      "windows": [{"id": 30e-1, "pid": 2147483647}],
+      "diskImages": [{"image": "i", "mountPoint": "m", "volumeUUID": "u", "hdidPID": -2147483648},
+                     {"image": "j", "mountPoint": "n", "volumeUUID": "v", "hdidPID": 2147483647e0}]})"),
               "accepted");
+    EXPECT_EQ(env.session.diskImageTool.images.at(0).hdidPID, -2147483648);
+    EXPECT_EQ(env.session.diskImageTool.images.at(1).hdidPID, 2147483647);
     EXPECT_EQ(env.session.displays.at(1).id, 4294967295u);
     EXPECT_EQ(env.session.displays.at(0).spaces.at(0).id64, 18446744073709551615u);
     EXPECT_EQ(env.session.displays.at(0).spaces.at(1).id64, 9007199254740993u);
