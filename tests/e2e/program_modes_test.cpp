@@ -75,6 +75,19 @@ TEST(ProgramModesTest, ASessionFileGivingADisplayTwiceOrAnIdOutOfRangeEndsThePro
     }
 }
 
+// A key of the session file is said on standard error with its control characters escaped: the
+// terminal that shows the sentence obeys none of them, and the sentence stays one line.
+TEST(ProgramModesTest, ASessionFilesKeyIsSaidWithItsControlCharactersEscaped) {
+    testkit::TempFolder home;
+    const auto session = home / "session.json";
+    files::writeAtomically(session, R"({"capture": {"screenshotErrors": {"1\n\u001b[31mX": "a"}}})");
+    auto result = testkit::runTarnwick({}, {{"HOME", home.path().string()}, {"TARNWICK_SESSION", session.string()}});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardError, "The session file " + session.string() +
+                                        " is not valid: capture.screenshotErrors.1\\n\\u001B[31mX must be keyed by a "
+                                        "whole number from 0 to 4294967295.\n");
+}
+
 const std::string kMissionControlOpen = std::string(TARNWICK_SOURCE_DIR) + "/sessions/mission-control-open.json";
 
 TEST(ProgramModesTest, TheOrderOfTheChecksThroughTheProgram) {

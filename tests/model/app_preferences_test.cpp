@@ -162,6 +162,16 @@ TEST(AppPreferencesStoreTest, AnUnreadableDomainIsToldWithItsFileAndReason) {
     sim::MemoryUserDefaults readable(file);
     EXPECT_FALSE(AppPreferencesStore(readable).unreadableWarning());
 
+    // The file's own keys are quoted with their control characters escaped.
+    const auto reason = [&file](const std::string& content) {
+        std::ofstream(file) << content;
+        sim::MemoryUserDefaults defaults(file);
+        const auto warning = AppPreferencesStore(defaults).unreadableWarning().value_or("");
+        const auto from = warning.find("read: ") + 6;
+        return warning.substr(from, warning.find(". Changes") - from);
+    };
+    EXPECT_EQ(reason(R"({"a\u001b[2J": 1, "a\u001b[2J": 2})"), "it holds the key \u201Ca\\u001B[2J\u201D twice");
+    EXPECT_EQ(reason(R"({"k\r\n\\": {"$type": "url", "value": 1}})"), "k\\r\\n\\\\.value must be a string");
 }
 
 // A number too large for any double is no reason to refuse the file: it reads as infinity, which

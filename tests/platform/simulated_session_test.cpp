@@ -466,6 +466,25 @@ TEST(SimulatedSessionTest, AWholeNumberOfAnyLengthIsTakenExactlyOrRefused) {
               "The session file is not valid: displays[0].id must be a whole number from 0 to 4294967295, not " + huge + ".");
 }
 
+// A key or a text of the file is quoted with its control characters escaped, so that the
+// sentence on standard error can neither act on the terminal nor run over lines; a backslash is
+// shown doubled, so the escapes read one way.
+TEST(SimulatedSessionTest, TextOfTheFileIsQuotedWithItsControlCharactersEscaped) {
+    TestEnvironment env;
+    EXPECT_EQ(refusal(env, R"({"capture": {"screenshotErrors": {"1\n\u001b[31mX": "a"}}})"),
+              "The session file is not valid: capture.screenshotErrors.1\\n\\u001B[31mX must be keyed by a whole number "
+              "from 0 to 4294967295.");
+    EXPECT_EQ(refusal(env, R"({"recognition": {"errors": {"a\\n\t\u0085": "b"}}})"),
+              "The session file is not valid: recognition.errors.a\\\\n\\t\\u0085 must be keyed by a whole number from 0 to "
+              "4294967295.");
+    EXPECT_EQ(refusal(env, R"({"defaults": {"x": {"\r": 1, "\r": 2}}})"),
+              "The session file is not valid: defaults.x holds the key \u201C\\r\u201D twice.");
+    // DEL and a C1 control may stand in JSON text as they are.
+    EXPECT_EQ(refusal(env, "{\"accessibility\": {\"trees\": [{\"pid\": 1, \"root\": {\"children\": [{\"$ref\": "
+                           "\"\x7F\xC2\x9B\"}]}}]}}"),
+              "The session file is not valid: accessibility.trees[0] refers to an unknown node \"\\u007F\\u009B\".");
+}
+
 // A session file's "defaults" fill a domain the user does not have yet, and never change one
 // that is already saved, even an unreadable one.
 TEST(SimulatedSessionTest, SessionDefaultsAreOnlyTheInitialContentOfANewDomain) {

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "support/error.h"
+#include "support/text.h"
 #include "support/value.h"
 
 namespace tarnwick::sim::session_file {
@@ -22,9 +23,10 @@ inline std::string theSessionFile(const std::filesystem::path& file) {
     return file.empty() ? std::string("The session file") : "The session file " + file.string();
 }
 
-// The sentence that says a session file is not valid, and where and why (`detail`).
+// The sentence that says a session file is not valid, and where and why (`detail`). The detail
+// quotes the file's keys and text, shown with their control characters escaped.
 inline std::string invalidSentence(const std::filesystem::path& file, const std::string& detail) {
-    return theSessionFile(file) + " is not valid: " + detail;
+    return theSessionFile(file) + " is not valid: " + text::withControlsEscaped(detail);
 }
 
 // A session file found not valid. The reader of the text throws it unnamed; the loader of the
