@@ -11,6 +11,7 @@
 #include "support/error.h"
 #include "support/files.h"
 #include "testkit/allocation_count.h"
+#include "testkit/child_process.h"
 #include "testkit/test_environment.h"
 
 namespace tarnwick {
@@ -403,8 +404,36 @@ TEST(SimulatedSessionTest, ASessionFileThatIsNoRegularFileIsRefusedWithoutWaitin
         env.session.loadFile(fifo);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(e.what(), "The session file " + fifo.string() + " could not be read.");
+        EXPECT_EQ(e.what(), "The session file " + fifo.string() + " could not be read: it is a FIFO (named pipe), not a "
+                                                                  "regular file.");
     }
+}
+
+// A session file that cannot be read is refused saying why, as the preferences' and the names'
+// sentences say it.
+TEST(SimulatedSessionTest, ASessionFileThatCannotBeReadIsRefusedSayingWhy) {
+    TestEnvironment env;
+    const auto refusalOfFile = [&env](const std::filesystem::path& file) -> std::string {
+        try {
+            env.session.loadFile(file);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "accepted";
+    };
+    const auto missing = env.home / "missing.json";
+    EXPECT_EQ(refusalOfFile(missing), "The session file " + missing.string() + " could not be read: there is no such file.");
+    const auto folder = env.home / "folder.json";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(refusalOfFile(folder),
+              "The session file " + folder.string() + " could not be read: it is a folder, not a regular file.");
+
+    const auto closed = env.home / "closed.json";
+    files::writeAtomically(closed, "{}");
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_write);
+    const auto run = testkit::asUnprivilegedUser({env.home.path()}, [&] { return refusalOfFile(closed); });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.answer, "The session file " + closed.string() + " could not be read: you may not read it.");
 }
 
 // A number that no double holds (1e400) is JSON: a field of any number refuses it as infinite,

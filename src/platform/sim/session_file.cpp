@@ -13,7 +13,9 @@
 #include "platform/sim/session_file_reading.h"
 #include "platform/sim/simulated_session.h"
 #include "support/error.h"
+#include "support/files.h"
 #include "support/json.h"
+#include "support/write_failure.h"
 
 namespace tarnwick::sim {
 
@@ -257,6 +259,18 @@ SimWindow parseWindow(const Value& value, const std::string& where) {
     return window;
 }
 
+// Why a session file could not be read, as the preferences' and the names' sentences say it:
+// what is there where it is no regular file (looked at without opening it), else the reason for
+// the error (": you may not read it"); nothing where no reason can be told.
+std::string whyNotRead(const SystemError& failure, const std::filesystem::path& file) {
+    std::optional<std::string> reason;
+    if (const auto refused = files::refusalOfWriting(file))
+        reason = refused->because();
+    else
+        reason = files::reasonForReading(failure.underlyingErrno(), file);
+    return reason ? ": " + *reason : std::string();
+}
+
 }  // namespace
 
 void SimulatedSession::load(std::string_view sessionJson, const std::filesystem::path& file) {
@@ -416,6 +430,8 @@ void SimulatedSession::loadFile(const std::filesystem::path& file) {
     std::string text;
     try {
         text = json::readFile(file);
+    } catch (const SystemError& failure) {
+        throw Error(session_file::theSessionFile(file) + " could not be read" + whyNotRead(failure, file) + ".");
     } catch (const Error&) {
         throw Error(session_file::theSessionFile(file) + " could not be read.");
     }
