@@ -52,6 +52,19 @@ inline std::pair<std::uint64_t, std::uint64_t> identity(const std::filesystem::p
     return {info.st_dev, info.st_ino};
 }
 
+// Whether a sentence holds a control character as it is (C0, DEL, or C1 in UTF-8), which a
+// terminal showing it could obey: every sentence shows a file's text with them escaped.
+inline bool holdsAControlCharacter(std::string_view sentence) {
+    for (std::size_t i = 0; i < sentence.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(sentence[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+        if (byte == 0xC2 && i + 1 < sentence.size() && static_cast<unsigned char>(sentence[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(sentence[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
 // A property the program promises; a broken one stops the run.
 inline void require(bool holds, const char* promise) {
     if (holds) return;

@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // No JSON holds a raw NUL: the file does not end there.
     if (content.find('\0') != std::string::npos)
         fuzz::require(defaults.unreadable().has_value(), "a domain file with a NUL byte is unreadable");
+    if (const auto warning = AppPreferencesStore(defaults).unreadableWarning())
+        fuzz::require(!fuzz::holdsAControlCharacter(*warning), "the unreadable file's sentence shows its text escaped");
     readEveryPreference(defaults);
     defaults.set("fuzzProbe", 1);
     // Every save replaces the file, so the same file means it was left alone.

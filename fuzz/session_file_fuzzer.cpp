@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(sentence.starts_with("The session file is not valid") ||
                           sentence == "The session file nests arrays and objects more than 512 levels deep.",
                       "a refused session file says why");
+        fuzz::require(!fuzz::holdsAControlCharacter(sentence), "a refusal shows the file's text escaped");
         return 0;
     }
     auto& displays = *env.session.platform().displays;

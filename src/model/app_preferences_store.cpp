@@ -4,6 +4,7 @@
 
 #include "model/banner_preferences.h"
 #include "platform/platform.h"
+#include "support/text.h"
 
 namespace tarnwick {
 
@@ -126,8 +127,9 @@ AppPreferences AppPreferencesStore::value() const {
 std::optional<std::string> AppPreferencesStore::unreadableWarning() const {
     const auto unreadable = defaults_->unreadable();
     if (!unreadable) return std::nullopt;
+    // The reason quotes the file's own keys and text: shown with their control characters escaped.
     return "The preferences file \u201C" + unreadable->file.string() + "\u201D could not be read: " +
-           unreadable->reason +
+           text::withControlsEscaped(unreadable->reason) +
            ". Changes to the settings are kept only until Tarnwick quits, and the file is left as it is.";
 }
 

@@ -20,7 +20,9 @@ NamesFileReporter::NamesFileReporter(DesktopNamesModel& model, Tell tell)
 std::string NamesFileReporter::unreadableSentence(const std::filesystem::path& file, const std::string& reason) {
     // The window says only that the names could not be read; a log line is read apart from any
     // window, so it names the file and why.
-    return "Saved names could not be read from \u201C" + file.string() + "\u201D" + (reason.empty() ? "" : ": " + reason) +
+    // The reason quotes the file's own keys and text: shown with their control characters escaped.
+    return "Saved names could not be read from \u201C" + file.string() + "\u201D" +
+           (reason.empty() ? "" : ": " + text::withControlsEscaped(reason)) +
            ". Your saved file has been left unchanged.";
 }
 
@@ -31,9 +33,12 @@ std::string NamesFileReporter::savedAgainSentence(const std::filesystem::path& f
 std::string NamesFileReporter::unsavedSentence(const std::filesystem::path& file,
                                                const DesktopNamesModel::UnsavedName& unsaved) {
     // A name the file could not hold for its text is quoted as text, each ill-formed piece U+FFFD.
-    return "The name \u201C" + text::replacingIllFormed(unsaved.name) + "\u201D of \u201C" + unsaved.desktop +
-           "\u201D was not " + (unsaved.removal ? "removed from" : "saved in") + " the names file \u201C" +
-           file.string() + "\u201D. " + unsaved.reason;
+    // The name, the desktop's title and the reason (which may quote the file) are shown with their
+    // control characters escaped.
+    return "The name \u201C" + text::withControlsEscaped(text::replacingIllFormed(unsaved.name)) + "\u201D of \u201C" +
+           text::withControlsEscaped(unsaved.desktop) + "\u201D was not " +
+           (unsaved.removal ? "removed from" : "saved in") + " the names file \u201C" + file.string() + "\u201D. " +
+           text::withControlsEscaped(unsaved.reason);
 }
 
 void NamesFileReporter::tellUnsaved(const std::vector<DesktopNamesModel::UnsavedName>& unsaved) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,38 @@ namespace tarnwick::json {
 
 namespace {
 
+// Whether the text is one number token as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isNumberToken(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&text, &i] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - start;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    const std::size_t integer = i;
+    const std::size_t integerDigits = digits();
+    if (integerDigits == 0 || (integerDigits > 1 && text[integer] == '0')) return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (digits() == 0) return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
+// A number read from text that no double holds (1e400): its value is the infinity of its sign,
+// and its text, which reads back as that infinity, is how JSON writes it. Any other infinity, or
+// NaN, has no JSON form.
+bool isWrittenAsItsText(const Floating& number) {
+    return std::isinf(number.value) && isNumberToken(number.written) &&
+           (number.written.front() == '-') == (number.value < 0) && isBeyondDouble(number.written);
+}
+
 bool validLeaf(const Value& value) {
     switch (value.kind()) {
     case Value::Kind::null:
@@ -21,7 +54,10 @@ bool validLeaf(const Value& value) {
     case Value::Kind::integer:
     case Value::Kind::unsignedInteger:
     case Value::Kind::string: return true;
-    case Value::Kind::floating:
+    case Value::Kind::floating: {
+        const auto& number = std::get<Floating>(value.storage());
+        return std::isfinite(number.value) || isWrittenAsItsText(number);
+    }
     case Value::Kind::singleFloating: return std::isfinite(*value.toDouble());
     case Value::Kind::array:
         for (const auto& item : *value.asArray())
@@ -96,7 +132,14 @@ void writeValue(std::string& out, const Value& value, Style style, int depth) {
     case Value::Kind::boolean: out += *value.asBool() ? "true" : "false"; return;
     case Value::Kind::integer: out += std::to_string(*value.toInt64()); return;
     case Value::Kind::unsignedInteger: out += std::to_string(*value.toUInt64()); return;
-    case Value::Kind::floating: writeDouble(out, *value.toDouble()); return;
+    case Value::Kind::floating: {
+        const auto& number = std::get<Floating>(value.storage());
+        if (std::isfinite(number.value))
+            writeDouble(out, number.value);
+        else
+            out += number.written;  // validated: a number token beyond any double
+        return;
+    }
     case Value::Kind::singleFloating: writeFloat(out, static_cast<float>(*value.toDouble())); return;
     case Value::Kind::string: writeString(out, *value.asString()); return;
     case Value::Kind::array: {
@@ -199,6 +242,50 @@ std::string readFile(const std::filesystem::path& file) {
 
 namespace {
 
+// A number token of a text that no double holds, by its place among the text's number tokens
+// (from 0), and its text.
+struct BeyondDouble {
+    std::size_t ordinal = 0;
+    std::string_view written;
+};
+
+// The number tokens of JSON text that no double holds, in one pass: outside strings, a number
+// token starts with '-' or a digit and runs over digits, signs, points and exponent letters. Such
+// a run that is no single number token is counted and left alone: the text is no JSON then.
+std::vector<BeyondDouble> numbersBeyondDouble(std::string_view text) {
+    std::vector<BeyondDouble> found;
+    std::size_t ordinal = 0;
+    bool inString = false;
+    bool escaped = false;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto inNumber = [&isDigit](char c) { return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            ++i;
+        } else if (c == '"') {
+            inString = true;
+            ++i;
+        } else if (c == '-' || isDigit(c)) {
+            std::size_t end = i + 1;
+            while (end < text.size() && inNumber(text[end])) ++end;
+            const std::string_view token = text.substr(i, end - i);
+            if (isNumberToken(token) && isBeyondDouble(token)) found.push_back({ordinal, token});
+            ++ordinal;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return found;
+}
+
 // Builds the value as the parser reads the text, each floating number with the text it was
 // written as, and notes the first object that holds a key twice and where it is. One pass, one
 // tree: the parser's own tree is never built.
@@ -206,20 +293,23 @@ class ValueBuilder {
 public:
     using Json = nlohmann::json;
 
-    explicit ValueBuilder(RepeatedKeys repeated) : repeated_(repeated) {}
+    // `beyondDouble`: the numbers that no double holds, each of which the text read stands in
+    // for with a number that one does; each is read as the infinity of its sign, with its text.
+    explicit ValueBuilder(RepeatedKeys repeated, std::span<const BeyondDouble> beyondDouble = {})
+        : repeated_(repeated), beyondDouble_(beyondDouble) {}
 
     bool null() { return put(Value()); }
     bool boolean(bool b) { return put(Value(b)); }
-    bool number_integer(Json::number_integer_t i) { return put(Value(static_cast<std::int64_t>(i))); }
+    bool number_integer(Json::number_integer_t i) { return putNumber(Value(static_cast<std::int64_t>(i))); }
     // Unsigned only beyond the signed range, so that every whole number that fits one kind reads
     // as that kind.
     bool number_unsigned(Json::number_unsigned_t u) {
         if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return put(Value(static_cast<std::int64_t>(u)));
-        return put(Value(static_cast<std::uint64_t>(u)));
+            return putNumber(Value(static_cast<std::int64_t>(u)));
+        return putNumber(Value(static_cast<std::uint64_t>(u)));
     }
     bool number_float(Json::number_float_t d, const Json::string_t& written) {
-        return put(Value::readNumber(d, written));
+        return putNumber(Value::readNumber(d, written));
     }
     bool string(Json::string_t& text) { return put(Value(std::move(text))); }
     bool binary(Json::binary_t&) { return false; }  // JSON text holds none
@@ -243,7 +333,13 @@ public:
         return true;
     }
     bool end_array() { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        error_ = error.id;
+        return false;
+    }
+
+    // The parser's error: 406 for a number that no double holds, where it stops.
+    int error() const { return error_; }
 
     bool found() const { return found_; }
     const std::string& key() const { return key_; }
@@ -269,6 +365,16 @@ private:
         }
         return true;
     }
+    // Every number token gives one number, in the text's order: those that no double holds are
+    // known by their place.
+    bool putNumber(Value number) {
+        if (next_ < beyondDouble_.size() && numbers_++ == beyondDouble_[next_].ordinal) {
+            const std::string_view written = beyondDouble_[next_++].written;
+            const double infinity = std::numeric_limits<double>::infinity();
+            return put(Value::readNumber(written.front() == '-' ? -infinity : infinity, written));
+        }
+        return put(std::move(number));
+    }
     bool close() {
         Value done = std::move(open_.back().value);
         open_.pop_back();
@@ -287,6 +393,10 @@ private:
     }
 
     RepeatedKeys repeated_;
+    std::span<const BeyondDouble> beyondDouble_;
+    std::size_t next_ = 0;     // the next of them to come
+    std::size_t numbers_ = 0;  // number tokens read so far, while one of them is still to come
+    int error_ = 0;
     std::vector<Open> open_;
     Value result_;
     std::string key_, place_;
@@ -302,15 +412,35 @@ Reading parseDocument(std::string_view text, RepeatedKeys repeated) {
         reading.refusal = check.refusedForDepth() ? Reading::Refusal::tooDeep : Reading::Refusal::notJson;
         return reading;
     }
-    ValueBuilder builder(repeated);
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) {
+    std::optional<ValueBuilder> builder(std::in_place, repeated);
+    bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &*builder);
+    // The parser stops at a number that no double holds (1e400), which is JSON all the same. Read
+    // again, once, with each such number stood in for by 0 and read back with its text: a text of
+    // a million of them costs two readings, not a million.
+    std::vector<BeyondDouble> beyondDouble;
+    if (!parsed && builder->error() == 406) beyondDouble = numbersBeyondDouble(text);
+    std::string standIn;
+    if (!beyondDouble.empty()) {
+        standIn.reserve(text.size());
+        std::size_t from = 0;
+        for (const auto& number : beyondDouble) {
+            const auto at = static_cast<std::size_t>(number.written.data() - text.data());
+            standIn.append(text, from, at - from);
+            standIn += '0';
+            from = at + number.written.size();
+        }
+        standIn.append(text, from);
+        builder.emplace(repeated, beyondDouble);
+        parsed = nlohmann::json::sax_parse(standIn.begin(), standIn.end(), &*builder);
+    }
+    if (!parsed) {
         reading.refusal = Reading::Refusal::notJson;
-    } else if (builder.found()) {
+    } else if (builder->found()) {
         reading.refusal = Reading::Refusal::repeatedKey;
-        reading.key = builder.key();
-        reading.place = builder.place();
+        reading.key = builder->key();
+        reading.place = builder->place();
     } else {
-        reading.value = builder.take();
+        reading.value = builder->take();
     }
     return reading;
 }

@@ -10,7 +10,8 @@
 namespace tarnwick::json {
 
 // Whether a value can be written as JSON: a dictionary or array at the top, and below it only
-// strings, finite numbers, booleans, null, arrays and dictionaries.
+// strings, finite numbers, booleans, null, arrays and dictionaries. A number read from text that
+// no double holds (1e400, read as infinity) counts as finite here: it is written as its text.
 bool isValidObject(const Value& value);
 // The same test for any value, also one that is not a container (a fragment).
 bool isValidFragment(const Value& value);
@@ -56,7 +57,8 @@ private:
 };
 
 // Parses JSON text. Integers stay integers (unsigned only beyond the signed range), floating
-// numbers stay floating, each with the text it was written as (Floating). Returns nothing for
+// numbers stay floating, each with the text it was written as (Floating); one too large for any
+// double (1e400) reads as the infinity of its sign, with its text. Returns nothing for
 // text that is not JSON (a raw NUL byte anywhere included) or is nested deeper than
 // kMaximumDepth. Text nested too deep is refused at the first bracket past the limit, before
 // anything is built (TextCheck): refusing it costs no more than reading that far.

@@ -220,6 +220,39 @@ std::string replacingIllFormed(std::string_view input) {
     return out;
 }
 
+std::string withControlsEscaped(std::string_view input) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(input.size());
+    for (size_t at = 0; at < input.size();) {
+        const WellFormed piece = pieceAt(input, at);
+        if (!piece.scalar) {
+            for (size_t i = at; i < at + piece.length; ++i) {
+                const auto byte = static_cast<unsigned char>(input[i]);
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+            }
+        } else if (const char32_t c = *piece.scalar; c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out.append(input, at, piece.length);
+        }
+        at += piece.length;
+    }
+    return out;
+}
+
 size_t characterCount(std::string_view input) {
     size_t count = 0;
     for (size_t at = 0; at < input.size(); ++count) at += pieceAt(input, at).length;

@@ -57,6 +57,14 @@ struct WellFormed {
 };
 WellFormed wellFormedAt(std::string_view input, size_t at);
 
+// Text read from a file (a key, a value, a name) as a sentence shows it to a person at a terminal
+// or in a log, so that it can neither act on the terminal nor break the line, and reads one way
+// only: each control character (C0, DEL and C1) as JSON escapes it, "\n", "\t", "\r", else
+// "\u001B" (four upper-case hex digits); a backslash as "\\", so that every backslash shown
+// begins an escape; each byte of an ill-formed piece as "\xNN". Everything else stays as it is
+// (quotes, letters of any script), so text without any of these comes back unchanged.
+std::string withControlsEscaped(std::string_view input);
+
 // Number of Unicode scalar values in UTF-8 text, each ill-formed piece counted as one.
 size_t characterCount(std::string_view input);
 

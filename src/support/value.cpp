@@ -23,6 +23,69 @@ std::string formatDouble(double d) {
     return out.str();
 }
 
+// A JSON number's text read exactly, whatever the length of its digits and of its exponent: its
+// sign and its significant digits (from the first that is not 0 to the last that is not 0, the
+// decimal point passed over), and how many digits stand before the decimal point counted from the
+// first significant one (negative or 0 for a number below 1). Zero, however written, has none.
+struct Decimal {
+    bool negative = false;
+    std::string_view integerDigits;   // before the decimal point
+    std::string_view fractionDigits;  // after it
+    std::int64_t first = 0;           // the first significant digit, counted over both
+    std::int64_t significant = 0;     // how many from there to the last significant one
+    std::int64_t point = 0;
+
+    bool zero() const { return significant == 0; }
+    // The digit at `at`, counted over the integer digits and then the fraction's.
+    int digit(std::int64_t at) const {
+        const auto integers = static_cast<std::int64_t>(integerDigits.size());
+        return (at < integers ? integerDigits[static_cast<std::size_t>(at)]
+                              : fractionDigits[static_cast<std::size_t>(at - integers)]) -
+               '0';
+    }
+};
+
+std::optional<Decimal> decimalOf(std::string_view text) {
+    Decimal decimal;
+    std::size_t i = 0;
+    const auto isDigit = [&text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const auto digitsFrom = [&](std::size_t start) {
+        while (isDigit(i)) ++i;
+        return text.substr(start, i - start);
+    };
+    if (i < text.size() && text[i] == '-') {
+        decimal.negative = true;
+        ++i;
+    }
+    decimal.integerDigits = digitsFrom(i);
+    if (decimal.integerDigits.empty()) return std::nullopt;
+    if (i < text.size() && text[i] == '.') decimal.fractionDigits = digitsFrom(++i);
+    // The digits are fewer than the text's characters, and no reader looks further than the 309
+    // places before the point of the largest double: an exponent past both says no more than
+    // one at their sum does, so it is cut there and never overflows, however long.
+    const auto bound = static_cast<std::int64_t>(text.size()) + 1024;
+    std::int64_t exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool down = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) down = text[i++] == '-';
+        if (!isDigit(i)) return std::nullopt;
+        while (isDigit(i)) exponent = std::min<std::int64_t>(exponent * 10 + (text[i++] - '0'), bound);
+        if (down) exponent = -exponent;
+    }
+    if (i != text.size()) return std::nullopt;
+    const auto count = static_cast<std::int64_t>(decimal.integerDigits.size() + decimal.fractionDigits.size());
+    std::int64_t first = 0;
+    while (first < count && decimal.digit(first) == 0) ++first;
+    if (first == count) return decimal;  // zero
+    std::int64_t last = count - 1;
+    while (decimal.digit(last) == 0) --last;
+    decimal.first = first;
+    decimal.significant = last - first + 1;
+    decimal.point = static_cast<std::int64_t>(decimal.integerDigits.size()) + exponent - first;
+    return decimal;
+}
+
 // A whole number as decimal text writes it: its sign and how large it is.
 struct Whole {
     bool negative = false;
@@ -32,45 +95,18 @@ struct Whole {
 // The whole number that a JSON number's text stands for, exactly: nothing when the text has a
 // fraction (however far down its exponent takes it) or stands for 2^64 or more.
 std::optional<Whole> wholeOf(std::string_view text) {
-    Whole whole;
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') {
-        whole.negative = true;
-        ++i;
-    }
-    const auto isDigit = [&text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
-    std::string digits;
-    while (isDigit(i)) digits += text[i++];
-    // Where the decimal point stands among the digits, moved by the exponent below.
-    auto point = static_cast<std::int64_t>(digits.size());
-    if (digits.empty()) return std::nullopt;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (isDigit(i)) digits += text[i++];
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool down = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) down = text[i++] == '-';
-        if (!isDigit(i)) return std::nullopt;
-        // Beyond a million the number is no whole number in range either way.
-        std::int64_t exponent = 0;
-        while (isDigit(i)) exponent = std::min<std::int64_t>(exponent * 10 + (text[i++] - '0'), 1'000'000);
-        point += down ? -exponent : exponent;
-    }
-    if (i != text.size()) return std::nullopt;
-    const auto first = digits.find_first_not_of('0');
-    if (first == std::string::npos) return whole;  // zero, however written
-    point -= static_cast<std::int64_t>(first);
-    digits.erase(0, first);
-    digits.erase(digits.find_last_not_of('0') + 1);
-    if (point < static_cast<std::int64_t>(digits.size())) return std::nullopt;  // a fraction is left
-    if (point > 20) return std::nullopt;  // 2^64 has 20 digits
-    digits.append(static_cast<std::size_t>(point) - digits.size(), '0');
-    for (const char digit : digits)
+    const auto decimal = decimalOf(text);
+    if (!decimal) return std::nullopt;
+    Whole whole{decimal->negative, 0};
+    if (decimal->zero()) return whole;
+    if (decimal->point < decimal->significant) return std::nullopt;  // a fraction is left
+    if (decimal->point > 20) return std::nullopt;                     // 2^64 has 20 digits
+    for (std::int64_t place = 0; place < decimal->point; ++place) {
+        const int digit = place < decimal->significant ? decimal->digit(decimal->first + place) : 0;
         if (__builtin_mul_overflow(whole.magnitude, 10u, &whole.magnitude) ||
-            __builtin_add_overflow(whole.magnitude, static_cast<unsigned>(digit - '0'), &whole.magnitude))
+            __builtin_add_overflow(whole.magnitude, static_cast<unsigned>(digit), &whole.magnitude))
             return std::nullopt;
+    }
     return whole;
 }
 
@@ -83,6 +119,17 @@ std::string shortest(Number number) {
 }
 
 }  // namespace
+
+bool isBeyondDouble(std::string_view numberText) {
+    const auto decimal = decimalOf(numberText);
+    // The largest double is about 1.8e308, 309 digits before the point: only a number of as many
+    // digits needs converting to tell.
+    if (!decimal || decimal->zero() || decimal->point < 309) return false;
+    if (decimal->point > 309) return true;
+    double nearest = 0;
+    const auto end = numberText.data() + numberText.size();
+    return std::from_chars(numberText.data(), end, nearest).ec == std::errc::result_out_of_range;
+}
 
 std::optional<bool> Value::asBool() const {
     if (auto b = std::get_if<bool>(&storage_)) return *b;

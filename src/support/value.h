@@ -23,10 +23,13 @@ struct Bytes {
     friend bool operator==(const Bytes&, const Bytes&) = default;
 };
 
-// A point in wall-clock time, seconds since 1970-01-01 UTC.
+// A point in wall-clock time, seconds since 1970-01-01 UTC. One read from a number in text keeps
+// that number's text, for a writer that must write a date too far out for a double (1e400 seconds,
+// read as infinity) back as it was written. Equality looks at the time alone.
 struct Date {
     double secondsSince1970 = 0;
-    friend bool operator==(const Date&, const Date&) = default;
+    std::string written = {};  // empty for a date made in code
+    friend bool operator==(const Date& a, const Date& b) { return a.secondsSince1970 == b.secondsSince1970; }
 };
 
 struct Url {
@@ -50,6 +53,11 @@ struct Floating {
     std::string written;  // empty for a number made in code
     friend bool operator==(const Floating& a, const Floating& b) { return a.value == b.value; }
 };
+
+// Whether a number's text, as JSON writes numbers, stands for one too large for any double, so
+// that it reads as the infinity of its sign: 1e400, -2e308 (not 1e-400, which is too small). The
+// text is judged exactly, whatever its length: 1 followed by 400 zeros and "e-100" is not.
+bool isBeyondDouble(std::string_view numberText);
 
 // A geometry value as the Accessibility API wraps it (a point or a size).
 struct GeometryValue {

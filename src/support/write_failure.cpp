@@ -160,6 +160,7 @@ std::optional<std::string> reasonForReading(int error, const fs::path& path, con
             return "you may not open the folder " + quoted(closed->string());
         return std::string("you may not read it");
     case ELOOP: return std::string("the symbolic links on its path loop");
+    case ENOENT: return std::string("there is no such file");
     case ENAMETOOLONG:
     case EMFILE:
     case ENFILE:

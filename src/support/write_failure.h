@@ -56,7 +56,7 @@ std::optional<SystemError> withReason(const SystemError& failure, const std::fil
 // Why a file could not be read, from the errno of the call that failed (a look at the path or its
 // open), as the end of a sentence: "you may not read it", "you may not open the folder “/a/b”"
 // (a folder on the way this process may not pass through), "the symbolic links on its path
-// loop". Nothing for an errno a person can do nothing about.
+// loop", "there is no such file". Nothing for an errno a person can do nothing about.
 std::optional<std::string> reasonForReading(int error, const std::filesystem::path& path,
                                             const PlaceQuoting& quoted = curlyQuoted);
 

@@ -55,6 +55,7 @@ TEST(ProgramModesTest, ASessionFileGivingADisplayTwiceOrAnIdOutOfRangeEndsThePro
         {displays("4294967297", builtIn, studio),
          "displays[1].id must be a whole number from 0 to 4294967295, not 4294967297"},
         {displays("1e-400", builtIn, studio), "displays[1].id must be a whole number from 0 to 4294967295, not 1e-400"},
+        {displays("1e400", builtIn, studio), "displays[1].id must be a whole number from 0 to 4294967295, not 1e400"},
         {displays("2", builtIn, "37d8832a-2d66-02ca-b9f7-8f30a301b230"),
          "displays[1].uuid gives the display UUID \u201C37d8832a-2d66-02ca-b9f7-8f30a301b230\u201D that displays[0].uuid "
          "gives too, as \u201C37D8832A-2D66-02CA-B9F7-8F30A301B230\u201D"},
@@ -72,6 +73,19 @@ TEST(ProgramModesTest, ASessionFileGivingADisplayTwiceOrAnIdOutOfRangeEndsThePro
         EXPECT_EQ(result.standardError, "The session file " + session.string() + " is not valid: " + sentence + ".\n");
         EXPECT_EQ(result.standardOutput, "");
     }
+}
+
+// A key of the session file is said on standard error with its control characters escaped: the
+// terminal that shows the sentence obeys none of them, and the sentence stays one line.
+TEST(ProgramModesTest, ASessionFilesKeyIsSaidWithItsControlCharactersEscaped) {
+    testkit::TempFolder home;
+    const auto session = home / "session.json";
+    files::writeAtomically(session, R"({"capture": {"screenshotErrors": {"1\n\u001b[31mX": "a"}}})");
+    auto result = testkit::runTarnwick({}, {{"HOME", home.path().string()}, {"TARNWICK_SESSION", session.string()}});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardError, "The session file " + session.string() +
+                                        " is not valid: capture.screenshotErrors.1\\n\\u001B[31mX must be keyed by a "
+                                        "whole number from 0 to 4294967295.\n");
 }
 
 const std::string kMissionControlOpen = std::string(TARNWICK_SOURCE_DIR) + "/sessions/mission-control-open.json";

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,50 @@ TEST(AppPreferencesStoreTest, AnUnreadableDomainIsToldWithItsFileAndReason) {
     std::ofstream(file) << "{}";
     sim::MemoryUserDefaults readable(file);
     EXPECT_FALSE(AppPreferencesStore(readable).unreadableWarning());
+
+    // The file's own keys are quoted with their control characters escaped.
+    const auto reason = [&file](const std::string& content) {
+        std::ofstream(file) << content;
+        sim::MemoryUserDefaults defaults(file);
+        const auto warning = AppPreferencesStore(defaults).unreadableWarning().value_or("");
+        const auto from = warning.find("read: ") + 6;
+        return warning.substr(from, warning.find(". Changes") - from);
+    };
+    EXPECT_EQ(reason(R"({"a\u001b[2J": 1, "a\u001b[2J": 2})"), "it holds the key \u201Ca\\u001B[2J\u201D twice");
+    EXPECT_EQ(reason(R"({"k\r\n\\": {"$type": "url", "value": 1}})"), "k\\r\\n\\\\.value must be a string");
+}
+
+// A number too large for any double is no reason to refuse the file: it reads as infinity, which
+// each setting takes as it takes {"$type": "double", "value": "inf"}, for its default, and it stays
+// in the file as it was written until the person changes that setting.
+TEST(AppPreferencesStoreTest, ANumberTooLargeForADoubleReadsAsInfinityAndStaysAsWrittenUntilItsSettingChanges) {
+    testkit::TempFolder home;
+    const auto file = home / "local.orlenbay.Tarnwick.json";
+    std::ofstream(file) << R"({"bannerDuration": 1e400, "applicationIconSize": -1E+999, "overlaysPaused": false})";
+    sim::MemoryUserDefaults defaults(file);
+    ASSERT_FALSE(defaults.unreadable());
+    AppPreferencesStore store(defaults);
+    const AppPreferences read = store.value();
+    EXPECT_EQ(read.bannerDuration, AppPreferences::defaultBannerDuration);
+    EXPECT_EQ(read.applicationIconSize, AppPreferences().applicationIconSize);
+
+    AppPreferences paused = read;
+    paused.paused = true;
+    store.save(paused, read);
+    EXPECT_FALSE(defaults.saveFailure());
+    const auto saved = [&file] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(saved().find("\"bannerDuration\" : 1e400,"), std::string::npos) << saved();
+    EXPECT_NE(saved().find("\"applicationIconSize\" : -1E+999,"), std::string::npos) << saved();
+    EXPECT_NE(saved().find("\"overlaysPaused\" : true"), std::string::npos) << saved();
+
+    AppPreferences longer = paused;
+    longer.bannerDuration = 3;
+    store.save(longer, paused);
+    EXPECT_NE(saved().find("\"bannerDuration\" : 3,"), std::string::npos) << saved();
+    EXPECT_EQ(sim::MemoryUserDefaults(file).object("applicationIconSize")->numberText(), "-1E+999");
 }
 
 TEST(BannerPreferencesTest, StoresTheClampedScale) {

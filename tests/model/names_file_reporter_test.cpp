@@ -194,5 +194,24 @@ TEST_F(NamesFileReporterTest, WhatIsNoFileIsSaidAsTheWriterSaysIt) {
     }
 }
 
+// The file's own text in the sentence about it, and the names and titles the end of the run
+// quotes, are shown with their control characters escaped, so that a log line stays one line and
+// a terminal obeys none of them.
+TEST_F(NamesFileReporterTest, TheFilesTextAndTheNamesAreQuotedWithTheirControlCharactersEscaped) {
+    fs::create_directories(namesFile().parent_path());
+    files::writeAtomically(namesFile(), R"({"version": 1, "names": {"x\u001b[2J\n": "A"}})");
+    DesktopNamesModel model;
+    NamesFileReporter reporter(model, tell());
+    const std::string reason = "its names have the key \u201Cx\\u001B[2J\\n\u201D, which is not a desktop\u2019s UUID";
+    EXPECT_EQ(told, Sentences{"Saved names could not be read from \u201C" + namesFile().string() + "\u201D: " + reason +
+                              ". Your saved file has been left unchanged."});
+    told.clear();
+    EXPECT_FALSE(model.rename("Work\xC2\x9B" "1m\tX\\", kSecondDesktop));
+    reporter.tellUnsaved(model.saveAtEndOfRun());
+    EXPECT_EQ(told, Sentences{"The name \u201CWork\\u009B1m\\tX\\\\\u201D of \u201CDesktop 2\u201D was not saved in the "
+                              "names file \u201C" + namesFile().string() +
+                              "\u201D. The file was left as it is, since it could not be read: " + reason + "."});
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -328,6 +328,33 @@ TEST_F(MemoryUserDefaultsTest, ATaggedValueThatDoesNotFitItsTagMakesTheFileUnrea
 
 // A NUL byte after a whole document is no end of the file: the file is not JSON, and the text
 // after the NUL stays in it.
+// A number too large for any double, plain or a date's, reads as the infinity of its sign and is
+// written back as it was written, by every save of the domain, and reads back the same.
+TEST_F(MemoryUserDefaultsTest, ANumberTooLargeForADoubleIsWrittenBackAsItWasWritten) {
+    files::writeAtomically(file, R"({"limit": 1e400, "list": [-1E+999, 2], "when": {"$type": "date", "value": 2e308}})");
+    {
+        MemoryUserDefaults defaults(file);
+        ASSERT_FALSE(defaults.unreadable()) << defaults.unreadable()->reason;
+        EXPECT_EQ(defaults.object("limit")->toDouble(), INFINITY);
+        EXPECT_EQ(defaults.object("list")->asArray()->at(0).toDouble(), -INFINITY);
+        EXPECT_EQ(defaults.object("when")->asDate()->secondsSince1970, INFINITY);
+        defaults.set("showBanner", false);
+        EXPECT_FALSE(defaults.saveFailure());
+        defaults.set("showBanner", true);
+        EXPECT_FALSE(defaults.saveFailure());
+    }
+    const std::string saved = files::read(file);
+    for (const char* written : {"\"limit\" : 1e400,", "-1E+999,", "\"value\" : 2e308"})
+        EXPECT_NE(saved.find(written), std::string::npos) << written << " in " << saved;
+    MemoryUserDefaults again(file);
+    EXPECT_FALSE(again.unreadable());
+    EXPECT_EQ(again.object("limit")->numberText(), "1e400");
+    EXPECT_EQ(again.object("when")->asDate()->written, "2e308");
+    // An infinity made in code has no text of its own: it is written tagged, as before.
+    again.set("limit", Value(-INFINITY));
+    EXPECT_NE(files::read(file).find(R"("value" : "-inf")"), std::string::npos);
+}
+
 TEST_F(MemoryUserDefaultsTest, AFileWithANulByteIsUnreadableAndKeptWhole) {
     using namespace std::string_literals;
     for (const auto& content : {"{\"showBanner\":true}\0{\"bannerScale\":2}"s, "{\"showBanner\":true}\0"s,

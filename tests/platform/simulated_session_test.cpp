@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "support/error.h"
 #include "support/files.h"
 #include "testkit/allocation_count.h"
+#include "testkit/child_process.h"
 #include "testkit/test_environment.h"
 
 namespace tarnwick {
@@ -281,6 +283,9 @@ TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritte
     const auto display = [](const std::string& id) {
         return R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10]}, {"id": )" + id + R"(, "bounds": [10, 0, 10, 10]}]})";
     };
+    const auto disk = [](const std::string& pid) {
+        return R"({"diskImages": [{"image": "i", "mountPoint": "m", "volumeUUID": "u", "hdidPID": )" + pid + "}]}";
+    };
     const std::string displayID = "displays[1].id must be a whole number from 0 to 4294967295, not ";
     const std::string pid = " must be a whole number from -2147483648 to 2147483647, not ";
     const std::vector<std::pair<std::string, std::string>> cases{
@@ -318,9 +323,16 @@ TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritte
          "capture.screenshotErrors.4294967297 must be keyed by a whole number from 0 to 4294967295"},
         {R"({"capture": {"screenshotErrorOnRequest": {"2147483649": "a"}}})",
          "capture.screenshotErrorOnRequest.2147483649 must be keyed by a whole number from 1 to 2147483647"},
-        {R"({"diskImages": [{"image": "i", "mountPoint": "m", "volumeUUID": "u", "hdidPID": 9223372036854775808}]})",
-         "diskImages[0].hdidPID must be a whole number from -9223372036854775808 to 9223372036854775807, not "
-         "9223372036854775808"},
+        {display("1e400"), displayID + "1e400"},
+        {display("-1e400"), displayID + "-1e400"},
+        {display("1" + std::string(400, '0')), displayID + "1" + std::string(400, '0')},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 2E+308}, {"id64": 3}]}]})",
+         "displays[0].spaces[0].id64 must be a whole number from 0 to 18446744073709551615, not 2E+308"},
+        {disk("2147483648"), "diskImages[0].hdidPID" + pid + "2147483648"},
+        {disk("-2147483649"), "diskImages[0].hdidPID" + pid + "-2147483649"},
+        {disk("4294967296"), "diskImages[0].hdidPID" + pid + "4294967296"},
+        {disk("1e10"), "diskImages[0].hdidPID" + pid + "1e10"},
+        {disk("9223372036854775808"), "diskImages[0].hdidPID" + pid + "9223372036854775808"},
         {R"({"accessibility": {"trees": [{"pid": 1, "root": {"errors": {"AXTitle": 4294942084}}}]}})",
          "accessibility.trees[0].root.errors.AXTitle" + pid + "4294942084"},
     };
@@ -336,8 +348,12 @@ TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritte
         {"id": 0, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 18446744073709551615}, {"id64": 9007199254740993.0}]},
         {"id": 4294967295, "bounds": [10, 0, 10, 10], "spaces": [{"id64": 1e2}]}],
       "applications": [{"pid": -2147483648}, {"pid": 2147483647}],
-      "windows": [{"id": 30e-1, "pid": 2147483647}]})"),
+      "windows": [{"id": 30e-1, "pid": 2147483647}],
+      "diskImages": [{"image": "i", "mountPoint": "m", "volumeUUID": "u", "hdidPID": -2147483648},
+                     {"image": "j", "mountPoint": "n", "volumeUUID": "v", "hdidPID": 2147483647e0}]})"),
               "accepted");
+    EXPECT_EQ(env.session.diskImageTool.images.at(0).hdidPID, -2147483648);
+    EXPECT_EQ(env.session.diskImageTool.images.at(1).hdidPID, 2147483647);
     EXPECT_EQ(env.session.displays.at(1).id, 4294967295u);
     EXPECT_EQ(env.session.displays.at(0).spaces.at(0).id64, 18446744073709551615u);
     EXPECT_EQ(env.session.displays.at(0).spaces.at(1).id64, 9007199254740993u);
@@ -388,8 +404,114 @@ TEST(SimulatedSessionTest, ASessionFileThatIsNoRegularFileIsRefusedWithoutWaitin
         env.session.loadFile(fifo);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(e.what(), "The session file " + fifo.string() + " could not be read.");
+        EXPECT_EQ(e.what(), "The session file " + fifo.string() + " could not be read: it is a FIFO (named pipe), not a "
+                                                                  "regular file.");
     }
+}
+
+// A session file that cannot be read is refused saying why, as the preferences' and the names'
+// sentences say it.
+TEST(SimulatedSessionTest, ASessionFileThatCannotBeReadIsRefusedSayingWhy) {
+    TestEnvironment env;
+    const auto refusalOfFile = [&env](const std::filesystem::path& file) -> std::string {
+        try {
+            env.session.loadFile(file);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "accepted";
+    };
+    const auto missing = env.home / "missing.json";
+    EXPECT_EQ(refusalOfFile(missing), "The session file " + missing.string() + " could not be read: there is no such file.");
+    const auto folder = env.home / "folder.json";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(refusalOfFile(folder),
+              "The session file " + folder.string() + " could not be read: it is a folder, not a regular file.");
+
+    const auto closed = env.home / "closed.json";
+    files::writeAtomically(closed, "{}");
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_write);
+    const auto run = testkit::asUnprivilegedUser({env.home.path()}, [&] { return refusalOfFile(closed); });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.answer, "The session file " + closed.string() + " could not be read: you may not read it.");
+}
+
+// A number that no double holds (1e400) is JSON: a field of any number refuses it as infinite,
+// naming the field and the number as written, as it refuses a whole number out of range. A
+// number of a point or a size in an Accessibility tree may be infinite, as {"$double": "inf"} is.
+TEST(SimulatedSessionTest, ANumberTooLargeForADoubleIsRefusedAsInfiniteNamingItAsWritten) {
+    const std::string finite = " must be a finite number, not ";
+    const std::string seconds = " must be a finite number of seconds, not ";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 1e400, 900]}]})", "displays[0].bounds" + finite + "1e400"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "scale": 1E+999}]})", "displays[0].scale" + finite + "1E+999"},
+        {R"({"windows": [{"id": 7, "pid": 1, "bounds": [-1e400, 0, 1, 1]}]})", "windows[0].bounds" + finite + "-1e400"},
+        {R"({"windows": [{"id": 7, "pid": 1, "alpha": 1e400}]})", "windows[0].alpha" + finite + "1e400"},
+        {R"({"pointer": [0, 2e308]})", "pointer" + finite + "2e308"},
+        {R"({"navigation": {"launchDelay": 1e400}})", "navigation.launchDelay" + seconds + "1e400"},
+        {R"({"navigation": {"switchDelay": -1e400}})", "navigation.switchDelay" + seconds + "-1e400"},
+        {R"({"capture": {"listingLatency": 1e400}})", "capture.listingLatency" + seconds + "1e400"},
+        {R"({"capture": {"captionMotion": {"offset": [1e400, 0]}}})", "capture.captionMotion.offset" + finite + "1e400"},
+        {R"({"recognition": {"confidence": 1e400}})", "recognition.confidence" + finite + "1e400"},
+        {R"({"events": {"doubleClickInterval": 1e400}})", "events.doubleClickInterval" + seconds + "1e400"},
+        {R"({"updates": {"checkInterval": 1e400}})", "updates.checkInterval" + seconds + "1e400"},
+        {R"({"updates": {"checkInterval": -1e400}})", "updates.checkInterval must be a positive number of seconds"},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "reserved": {"top": 1e400}}]})",
+         "displays[0].reserved.top" + finite + "1e400"},
+        {R"({"accessibility": {"trees": [{"pid": 1, "root": {"latency": {"AXTitle": 1e400}}}]}})",
+         "accessibility.trees[0].root.latency.AXTitle" + finite + "1e400"},
+        {R"({"accessibility": {"trees": [{"pid": 1, "root": {"attributes": {"AXValue": {"$date": 1e400}}}}]}})",
+         "accessibility.trees[0].root.attributes.AXValue.$date" + finite + "1e400"},
+    };
+    for (const auto& [json, sentence] : cases) {
+        TestEnvironment env;
+        EXPECT_EQ(refusal(env, json), "The session file is not valid: " + sentence + ".") << json;
+    }
+
+    TestEnvironment env;
+    ASSERT_EQ(refusal(env, R"({"accessibility": {"trees": [{"pid": 1, "root": {"attributes": {
+        "AXPosition": {"$point": [1e400, -1e400]}, "AXSize": {"$size": [{"$double": "inf"}, 0]}, "AXValue": 1e400}}}]}})"),
+              "accepted");
+    const auto root = env.session.explicitTreeRoots.at(1);
+    const auto& attributes = env.session.node(root).attributes;
+    EXPECT_EQ(*attributes.at("AXPosition").value.asGeometry(), GeometryValue::makePoint(INFINITY, -INFINITY));
+    EXPECT_EQ(attributes.at("AXSize").value.asGeometry()->size.width, INFINITY);
+    EXPECT_EQ(attributes.at("AXValue").value.toDouble(), INFINITY);
+    EXPECT_EQ(attributes.at("AXValue").value.numberText(), "1e400");
+}
+
+// A whole number is read exactly however many digits it has and however long its exponent is:
+// taken as the number it writes, or refused, never another.
+TEST(SimulatedSessionTest, AWholeNumberOfAnyLengthIsTakenExactlyOrRefused) {
+    const std::string zeros(1'000'000, '0');
+    TestEnvironment env;
+    ASSERT_EQ(refusal(env, R"({"displays": [{"id": 1)" + zeros + R"(0000e-1000001, "bounds": [0, 0, 10, 10]},
+        {"id": 0.)" + zeros + R"(1e1000005, "bounds": [10, 0, 10, 10]}]})"),
+              "accepted");
+    EXPECT_EQ(env.session.displays.at(0).id, 1000u);
+    EXPECT_EQ(env.session.displays.at(1).id, 10000u);
+    const std::string huge = "1e" + std::string(5000, '9');
+    EXPECT_EQ(refusal(env, R"({"displays": [{"id": )" + huge + R"(, "bounds": [0, 0, 10, 10]}]})"),
+              "The session file is not valid: displays[0].id must be a whole number from 0 to 4294967295, not " + huge + ".");
+}
+
+// A key or a text of the file is quoted with its control characters escaped, so that the
+// sentence on standard error can neither act on the terminal nor run over lines; a backslash is
+// shown doubled, so the escapes read one way.
+TEST(SimulatedSessionTest, TextOfTheFileIsQuotedWithItsControlCharactersEscaped) {
+    TestEnvironment env;
+    EXPECT_EQ(refusal(env, R"({"capture": {"screenshotErrors": {"1\n\u001b[31mX": "a"}}})"),
+              "The session file is not valid: capture.screenshotErrors.1\\n\\u001B[31mX must be keyed by a whole number "
+              "from 0 to 4294967295.");
+    EXPECT_EQ(refusal(env, R"({"recognition": {"errors": {"a\\n\t\u0085": "b"}}})"),
+              "The session file is not valid: recognition.errors.a\\\\n\\t\\u0085 must be keyed by a whole number from 0 to "
+              "4294967295.");
+    EXPECT_EQ(refusal(env, R"({"defaults": {"x": {"\r": 1, "\r": 2}}})"),
+              "The session file is not valid: defaults.x holds the key \u201C\\r\u201D twice.");
+    // DEL and a C1 control may stand in JSON text as they are.
+    EXPECT_EQ(refusal(env, "{\"accessibility\": {\"trees\": [{\"pid\": 1, \"root\": {\"children\": [{\"$ref\": "
+                           "\"\x7F\xC2\x9B\"}]}}]}}"),
+              "The session file is not valid: accessibility.trees[0] refers to an unknown node \"\\u007F\\u009B\".");
 }
 
 // A session file's "defaults" fill a domain the user does not have yet, and never change one

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -145,6 +147,86 @@ TEST(JsonReadingTest, AReadingSaysWhyItRefusedTheText) {
     const std::string twice = R"({"a":"first","a":"last"})";
     EXPECT_EQ(*json::parse(twice)->find("a")->asString(), "last");
     EXPECT_EQ(*json::parseDocument(twice, json::RepeatedKeys::lastCounts).value->find("a")->asString(), "last");
+}
+
+// A number too large for any double (1e400) is JSON all the same: it reads as the infinity of its
+// sign, with its text, wherever it stands and however many there are, and what is no JSON stays
+// none. Numbers around it read as they always have.
+TEST(JsonReadingTest, ANumberTooLargeForADoubleReadsAsInfinityWithItsText) {
+    const std::string digits = "1" + std::string(400, '0');
+    const auto read = json::parse(R"([1, -1e400, 2.5, "1e400", {"1e400": 1E+400, "k": [)" + digits +
+                                  R"(]}, 18446744073709551616, 1.7976931348623157e308, 1.7976931348623159e308, 1e-400, -0.1e310])");
+    ASSERT_TRUE(read);
+    const Array& n = *read->asArray();
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(n[0], Value(1));
+    EXPECT_EQ(n[1].toDouble(), -infinity);
+    EXPECT_EQ(n[1].numberText(), "-1e400");
+    EXPECT_EQ(n[2], Value(2.5));
+    EXPECT_EQ(n[3], Value("1e400"));
+    EXPECT_EQ(n[4].find("1e400")->numberText(), "1E+400");
+    EXPECT_EQ(n[4].find("k")->asArray()->at(0).toDouble(), infinity);
+    EXPECT_EQ(n[4].find("k")->asArray()->at(0).numberText(), digits);
+    EXPECT_EQ(n[5].kind(), Value::Kind::floating);
+    EXPECT_EQ(n[5].numberText(), "18446744073709551616");
+    EXPECT_EQ(n[6].toDouble(), std::numeric_limits<double>::max());  // the largest double, not past it
+    EXPECT_EQ(n[7].toDouble(), infinity);  // past it by more than half a step
+    EXPECT_EQ(n[8].toDouble(), 0.0);
+    EXPECT_EQ(n[9].toDouble(), -infinity);
+    for (const std::size_t i : {1, 7, 9}) {
+        EXPECT_FALSE(n[i].toInt64()) << i;
+        EXPECT_FALSE(n[i].toUInt64()) << i;
+    }
+
+    // Text that is no JSON is none with such a number in it, whatever else it holds.
+    for (const std::string text : {"[1e400, 01]", "[1e400, 01e400]", "[1e400", "[1e400,]", "-1e400 x", "[1e400, -]",
+                                   "[1e400, 1e400e5]", "[1e400, +1e400]", "[1e400, .5]", "[1e400, 1.]", "[1e400 1]"}) {
+        EXPECT_FALSE(json::parse(text)) << text;
+    }
+    // A key given twice is found after it as before it, at its place.
+    const json::Reading twice = json::parseDocument(R"({"a": [1e400, {"b": 1, "b": 2}]})", json::RepeatedKeys::refused);
+    EXPECT_EQ(twice.why() + " at " + twice.place, "holds the key \u201Cb\u201D twice at .a[1]");
+    // A top-level number is a fragment like any other.
+    EXPECT_EQ(json::parse("1e400")->numberText(), "1e400");
+}
+
+// Many such numbers cost two readings of the text, not one for each: a file of a hundred
+// thousand of them is read at once, each in its place.
+TEST(JsonReadingTest, ManyNumbersTooLargeForADoubleAreReadTogether) {
+    std::string text = "[";
+    for (int i = 0; i < 100'000; ++i) text += i % 3 == 0 ? "1e400," : i % 3 == 1 ? "7," : "-2e999,";
+    text += "0.5]";
+    const auto read = json::parse(text);
+    ASSERT_TRUE(read);
+    const Array& n = *read->asArray();
+    ASSERT_EQ(n.size(), 100'001u);
+    EXPECT_EQ(n[99'999].numberText(), "1e400");
+    EXPECT_EQ(n[99'998].numberText(), "-2e999");
+    EXPECT_EQ(n[99'997], Value(7));
+    EXPECT_EQ(n[100'000], Value(0.5));
+}
+
+// A number read from text that no double holds is written as its text, which reads back as it;
+// no other infinity, nor NaN, has a JSON form, and the writer never makes a document of one.
+TEST(JsonReadingTest, ANumberTooLargeForADoubleIsWrittenAsItsText) {
+    const auto read = json::parse(R"({"a": 1e400, "b": [-1E+999, 2], "c": 10000000000000000000000e-22})");
+    ASSERT_TRUE(read);
+    const auto written = json::write(*read);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, R"({"a":1e400,"b":[-1E+999,2],"c":1})");
+    EXPECT_EQ(json::write(*read, json::Style::pretty),
+              "{\n  \"a\" : 1e400,\n  \"b\" : [\n    -1E+999,\n    2\n  ],\n  \"c\" : 1\n}");
+    EXPECT_EQ(json::parse(*written)->find("a")->numberText(), "1e400");
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const Value& unwritable :
+         {Value(infinity), Value::readNumber(infinity, "1e300"), Value::readNumber(-infinity, "1e400"),
+          Value::readNumber(infinity, "1e400x"), Value::readNumber(infinity, "01e400"), Value::readNumber(infinity, ""),
+          Value::readNumber(std::nan(""), "1e400"), Value::readNumber(infinity, "1e-400")}) {
+        EXPECT_FALSE(json::write(Value(Array{unwritable}))) << unwritable.numberText();
+        EXPECT_FALSE(json::isValidFragment(unwritable)) << unwritable.numberText();
+    }
+    EXPECT_TRUE(json::isValidObject(Value(Array{Value::readNumber(-infinity, "-1e400")})));
 }
 
 // The depth of a value is the nesting its JSON text has, as the check counts it: what a writer

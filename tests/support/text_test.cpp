@@ -147,6 +147,20 @@ TEST(TextTrimmingTest, AnIllFormedByteIsNeverWhiteSpace) {
     EXPECT_EQ(text::trimmed("\x80\u00A0"), "\x80");
 }
 
+// Text from a file is shown with every control character escaped as JSON escapes it (C0, DEL and
+// C1, the latter two in UTF-8 as any other character), a backslash doubled so that each one shown
+// begins an escape, and the bytes of an ill-formed piece in hex; all else, quotes and letters of
+// any script, as it is.
+TEST(TextShowingTest, ControlCharactersBackslashesAndIllFormedBytesAreEscaped) {
+    EXPECT_EQ(text::withControlsEscaped("Desktop \"3\" \u2014 caf\u00E9 \U0001F600"), "Desktop \"3\" \u2014 caf\u00E9 \U0001F600");
+    EXPECT_EQ(text::withControlsEscaped(std::string("a\nb\tc\rd\x1B[31m\x01\0e", 15)),
+              "a\\nb\\tc\\rd\\u001B[31m\\u0001\\u0000e");
+    EXPECT_EQ(text::withControlsEscaped("\x7F\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0"), "\\u007F\\u0080\\u009B\\u009F\u00A0");
+    EXPECT_EQ(text::withControlsEscaped("C:\\new\\u001B"), "C:\\\\new\\\\u001B");
+    EXPECT_EQ(text::withControlsEscaped("a\x9B" "b\xF0\x9F\x98" "c\xC0\xAF"), "a\\x9Bb\\xF0\\x9F\\x98c\\xC0\\xAF");
+    EXPECT_EQ(text::withControlsEscaped(""), "");
+}
+
 TEST(TextWordCharacterTest, LettersMarksNumbersAndConnectorsOfAnyScriptAreWordCharacters) {
     for (char32_t c : {U'a', U'Z', U'7', U'_', U'\u00AA', U'\u00B2', U'\u00E9', U'\u0301', U'\u0661', U'\u0915',
                        U'\u094D', U'\u2167', U'\u203F', U'\u4E2D', U'\u3042', U'\uFF3F', U'\uFF21',

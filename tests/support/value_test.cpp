@@ -112,6 +112,56 @@ TEST(JsonTest, ANumberReadIsJudgedAndNamedAsItIsWritten) {
     EXPECT_EQ(Value("3").numberText(), "");
 }
 
+// A whole number read from text is judged by exact arithmetic on its text, however many digits
+// it has and however long its exponent: the number it writes, or none, never a neighbour.
+TEST(JsonTest, AWholeNumberIsJudgedExactlyWhateverTheLengthOfItsDigitsAndExponent) {
+    const std::string million(1'000'000, '0');
+    const auto number = [](const std::string& text) {
+        const auto read = json::parse("[" + text + "]");
+        EXPECT_TRUE(read) << text.substr(0, 40);
+        return read ? read->asArray()->at(0) : Value();
+    };
+    EXPECT_EQ(number("1" + million + "0000e-1000001").toUInt32(), 1000u);
+    EXPECT_EQ(number("0." + million + "1e1000005").toUInt32(), 10000u);
+    EXPECT_FALSE(number("1" + million + "0000e-1000005").toUInt64());  // 0.1
+    EXPECT_FALSE(number("0." + million + "1e1000000").toUInt64());    // 0.1
+    EXPECT_EQ(number("0." + million + "1e1000021").toUInt64(), std::nullopt);  // 10^20, past 2^64
+    EXPECT_EQ(number("0." + million + "18446744073709551615e1000020").toUInt64(), 18446744073709551615u);
+
+    // Exponents far past any length of digits, either way, and of thousands of digits.
+    for (const std::string& text : std::vector<std::string>{"1e99999999999999999999999", "1e-99999999999999999999999", "-5e18446744073709551617",
+                                   "1e" + std::string(5000, '9'), "1e-" + std::string(5000, '9'),
+                                   "1" + std::string(5000, '0') + "e-" + std::string(5000, '9')}) {
+        EXPECT_FALSE(number(text).toInt64()) << text.substr(0, 40);
+        EXPECT_FALSE(number(text).toUInt64()) << text.substr(0, 40);
+    }
+    // Zero, however written, and leading and trailing zeros.
+    for (const std::string& text : std::vector<std::string>{"-0", "-0.0", "0e999999999999999999999", "-0.000e-99999999999999999999",
+                                   "0." + std::string(5000, '0') + "e" + std::string(5000, '9')}) {
+        EXPECT_EQ(number(text).toInt64(), 0) << text.substr(0, 40);
+        EXPECT_EQ(number(text).toUInt64(), 0u) << text.substr(0, 40);
+    }
+    EXPECT_EQ(number("100.000e-2").toInt32(), 1);
+    EXPECT_EQ(number("0.00120e4").toInt32(), 12);
+    EXPECT_FALSE(number("0.00121e3").toInt32());
+    EXPECT_EQ(number("-12.5e1").toInt32(), -125);
+
+    // Each type's ends, and one past them.
+    EXPECT_EQ(number("4294967295.0").toUInt32(), 4294967295u);
+    EXPECT_FALSE(number("4294967296.0").toUInt32());
+    EXPECT_EQ(number("2147483647e0").toInt32(), 2147483647);
+    EXPECT_FALSE(number("2147483648e0").toInt32());
+    EXPECT_EQ(number("-2147483648.0").toInt32(), -2147483648);
+    EXPECT_FALSE(number("-2147483649e0").toInt32());
+    EXPECT_EQ(number("9223372036854775807e0").toInt64(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_FALSE(number("9223372036854775808e0").toInt64());
+    EXPECT_EQ(number("-92233720368547758080e-1").toInt64(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_FALSE(number("-9223372036854775809.0").toInt64());
+    EXPECT_EQ(number("184467440737095516150e-1").toUInt64(), 18446744073709551615u);
+    EXPECT_FALSE(number("1.8446744073709551616e19").toUInt64());
+    EXPECT_FALSE(number("-1e-400").toUInt64());
+}
+
 }  // namespace
 }  // namespace tarnwick
 

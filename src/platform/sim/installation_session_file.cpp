@@ -56,7 +56,7 @@ void SimulatedSession::loadInstallationState(const Dictionary& root) {
                 if (!w->isBool()) fail(where + ".writeable", "must be true or false");
                 disk.writeable = *w->asBool();
             }
-            if (auto p = member(object, "hdidPID")) disk.hdidPID = integer<std::int64_t>(*p, where + ".hdidPID");
+            if (auto p = member(object, "hdidPID")) disk.hdidPID = integer<std::int32_t>(*p, where + ".hdidPID");
             diskImageTool.images.push_back(std::move(disk));
         }
     }

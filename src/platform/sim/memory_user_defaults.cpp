@@ -66,7 +66,7 @@ std::optional<Value> decodeTagged(const std::string& type, const Value& payload)
         if (*text == "-inf") return Value(-INFINITY);
         return std::nullopt;
     }
-    if (type == "date" && payload.isNumber()) return Value(Date{*payload.toDouble()});
+    if (type == "date" && payload.isNumber()) return Value(Date{*payload.toDouble(), payload.numberText()});
     if (type == "url" && payload.asString()) return Value(Url{*payload.asString()});
     if (type == "bytes") {
         if (auto bytes = byteValues(payload)) return Value(std::move(*bytes));
@@ -192,10 +192,16 @@ Value encodeDefaultsValue(const Value& value) {
     case Value::Kind::floating:
     case Value::Kind::singleFloating: {
         double d = *value.toDouble();
-        if (std::isfinite(d)) return value;
+        // A number read from the file that no double holds (1e400) is written back as it was.
+        if (std::isfinite(d) || json::isValidFragment(value)) return value;
         return tagged("double", std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
     }
-    case Value::Kind::date: return tagged("date", value.asDate()->secondsSince1970);
+    case Value::Kind::date: {
+        const Date& date = *value.asDate();
+        // The same for a date's number: 1e400 seconds is no double's, and is written as it was.
+        const Value number = Value::readNumber(date.secondsSince1970, date.written);
+        return tagged("date", json::isValidFragment(number) ? number : Value(date.secondsSince1970));
+    }
     case Value::Kind::url: return tagged("url", value.asUrl()->text);
     case Value::Kind::bytes: {
         Array bytes;

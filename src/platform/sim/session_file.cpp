@@ -13,7 +13,9 @@
 #include "platform/sim/session_file_reading.h"
 #include "platform/sim/simulated_session.h"
 #include "support/error.h"
+#include "support/files.h"
 #include "support/json.h"
+#include "support/write_failure.h"
 
 namespace tarnwick::sim {
 
@@ -81,8 +83,13 @@ struct TreeBuilder {
             if (tag == "$point" || tag == "$size") {
                 const Array& a = session_file::array(payload, where + "." + tag);
                 if (a.size() != 2) fail(where + "." + tag, "must hold two numbers");
-                auto first = decode(a[0], where), second = decode(a[1], where);
-                double x = number(first, where), y = number(second, where);
+                // Accessibility values hold infinities ({"$double": "inf"}, or a number too large
+                // for a double), so a point's or a size's may too.
+                const auto component = [&where](const Value& item) {
+                    if (!item.isNumber()) fail(where, "must be a number");
+                    return *item.toDouble();
+                };
+                const double x = component(decode(a[0], where)), y = component(decode(a[1], where));
                 return tag == "$point" ? Value(GeometryValue::makePoint(x, y)) : Value(GeometryValue::makeSize(x, y));
             }
             if (tag == "$double") {
@@ -252,6 +259,18 @@ SimWindow parseWindow(const Value& value, const std::string& where) {
     return window;
 }
 
+// Why a session file could not be read, as the preferences' and the names' sentences say it:
+// what is there where it is no regular file (looked at without opening it), else the reason for
+// the error (": you may not read it"); nothing where no reason can be told.
+std::string whyNotRead(const SystemError& failure, const std::filesystem::path& file) {
+    std::optional<std::string> reason;
+    if (const auto refused = files::refusalOfWriting(file))
+        reason = refused->because();
+    else
+        reason = files::reasonForReading(failure.underlyingErrno(), file);
+    return reason ? ": " + *reason : std::string();
+}
+
 }  // namespace
 
 void SimulatedSession::load(std::string_view sessionJson, const std::filesystem::path& file) {
@@ -411,6 +430,8 @@ void SimulatedSession::loadFile(const std::filesystem::path& file) {
     std::string text;
     try {
         text = json::readFile(file);
+    } catch (const SystemError& failure) {
+        throw Error(session_file::theSessionFile(file) + " could not be read" + whyNotRead(failure, file) + ".");
     } catch (const Error&) {
         throw Error(session_file::theSessionFile(file) + " could not be read.");
     }

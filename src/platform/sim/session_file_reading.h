@@ -2,6 +2,7 @@
 
 // Typed reads of a session file's values, each failing with a sentence that names the place.
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <type_traits>
 
 #include "support/error.h"
+#include "support/text.h"
 #include "support/value.h"
 
 namespace tarnwick::sim::session_file {
@@ -21,9 +23,10 @@ inline std::string theSessionFile(const std::filesystem::path& file) {
     return file.empty() ? std::string("The session file") : "The session file " + file.string();
 }
 
-// The sentence that says a session file is not valid, and where and why (`detail`).
+// The sentence that says a session file is not valid, and where and why (`detail`). The detail
+// quotes the file's keys and text, shown with their control characters escaped.
 inline std::string invalidSentence(const std::filesystem::path& file, const std::string& detail) {
-    return theSessionFile(file) + " is not valid: " + detail;
+    return theSessionFile(file) + " is not valid: " + text::withControlsEscaped(detail);
 }
 
 // A session file found not valid. The reader of the text throws it unnamed; the loader of the
@@ -57,9 +60,17 @@ inline const Array& array(const Value& value, const std::string& where) {
     return *value.asArray();
 }
 
+// ", not 4294967297": a number named back as the file writes it, for a sentence that refuses it.
+inline std::string notAsWritten(const Value& value) {
+    return value.isNumber() ? ", not " + value.numberText() : std::string();
+}
+
+// Any number, finite: one too large for a double (1e400) reads as infinity, which no field takes.
 inline double number(const Value& value, const std::string& where) {
     if (!value.isNumber()) fail(where, "must be a number");
-    return *value.toDouble();
+    const double read = *value.toDouble();
+    if (!std::isfinite(read)) fail(where, "must be a finite number" + notAsWritten(value));
+    return read;
 }
 
 inline std::string text(const Value& value, const std::string& where) {
@@ -70,11 +81,6 @@ inline std::string text(const Value& value, const std::string& where) {
 inline bool boolean(const Value& value, const std::string& where) {
     if (!value.isBool()) fail(where, "must be true or false");
     return *value.asBool();
-}
-
-// ", not 4294967297": a number named back as the file writes it, for a sentence that refuses it.
-inline std::string notAsWritten(const Value& value) {
-    return value.isNumber() ? ", not " + value.numberText() : std::string();
 }
 
 // A whole number of the type the field lands in, as the file writes it. One out of the type's
@@ -103,10 +109,13 @@ inline std::uint32_t unsigned32(const Value& value, const std::string& where) {
     return integer<std::uint32_t>(value, where);
 }
 
-// A duration: a number of seconds, 0 or more (infinity included).
+// A duration: a number of seconds, 0 or more. "Never" is null where a field takes it (delay).
 inline double seconds(const Value& value, const std::string& where) {
-    if (!value.isNumber() || !(*value.toDouble() >= 0)) fail(where, "must be a number of seconds, 0 or more");
-    return *value.toDouble();
+    if (!value.isNumber()) fail(where, "must be a number of seconds, 0 or more");
+    const double read = *value.toDouble();
+    if (!std::isfinite(read)) fail(where, "must be a finite number of seconds" + notAsWritten(value));
+    if (!(read >= 0)) fail(where, "must be a number of seconds, 0 or more");
+    return read;
 }
 
 // A delay, or null for "never".

@@ -1,6 +1,5 @@
 // Reads the session file's "updates" section: the update framework's feed, faults and switches.
 
-#include <cmath>
 #include <string>
 
 #include "platform/sim/session_file_reading.h"
@@ -13,10 +12,8 @@ using namespace session_file;
 namespace {
 
 double seconds(const Value& value, const std::string& where, bool positive) {
-    const double n = number(value, where);
-    if (!std::isfinite(n) || n < 0 || (positive && n == 0))
-        fail(where, positive ? "must be a positive number of seconds" : "must be a number of seconds, 0 or more");
-    return n;
+    if (positive && value.isNumber() && !(*value.toDouble() > 0)) fail(where, "must be a positive number of seconds");
+    return session_file::seconds(value, where);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // pointer, the system symbols, each display's reserved strips, each application's bundle state,
 // and the "events" section (the double-click interval and the modifiers held at the start).
 
-#include <cmath>
 #include <string>
 
 #include "platform/file_url.h"
@@ -89,11 +88,8 @@ void SimulatedSession::loadUserInterfaceSections(const Dictionary& root) {
     }
     if (auto section = member(root, "events")) {
         const Dictionary& events = object(*section, "\"events\"");
-        if (auto v = member(events, "doubleClickInterval")) {
+        if (auto v = member(events, "doubleClickInterval"))
             events_->clickInterval = seconds(*v, "events.doubleClickInterval");
-            if (!std::isfinite(events_->clickInterval))
-                fail("events.doubleClickInterval", "must be a finite number of seconds");
-        }
         if (auto v = member(events, "heldModifiers")) {
             const Array& keys = array(*v, "events.heldModifiers");
             for (size_t i = 0; i < keys.size(); ++i) {
