@@ -146,6 +146,9 @@ TEST(ConsoleProgramTest, TheEndOfInputOrASignalEndsTheRunAsALogoutWithStatusZero
     program.signal(SIGTERM);
     EXPECT_EQ(program.finish(), 0);
     EXPECT_EQ(program.rest(), Lines{"@1000.000 application ended with status 0"});
+    // What is sent after the end goes nowhere: a test that sends it fails its expectations, and is
+    // not ended by the broken pipe.
+    EXPECT_EQ(program.send("screen"), Lines{});
 }
 
 // The status the last line says is the status the program ends with: signals sent once it is

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -99,12 +102,26 @@ ConsoleProcess::~ConsoleProcess() {
 }
 
 void ConsoleProcess::write(const std::string& bytes) {
+    // A program that ended, or closed its input, takes nothing more: the write fails, and the
+    // SIGPIPE it raises on this thread is taken here instead of ending the whole test program.
+    sigset_t brokenPipe, mask;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &mask);
     std::size_t done = 0;
     while (input_ >= 0 && done < bytes.size()) {
         const ssize_t n = ::write(input_, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0 && errno == EPIPE && !sigismember(&mask, SIGPIPE)) {
+                const timespec none{};
+                sigtimedwait(&brokenPipe, nullptr, &none);
+            }
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 void ConsoleProcess::closeInput() {

@@ -47,7 +47,7 @@ public:
     // Sends lines at once (answers to an alert typed ahead) and returns the lines up to the
     // `answers`-th answer.
     std::vector<std::string> sendAll(const std::vector<std::string>& lines, int answers);
-    // Sends raw bytes (no line feed added).
+    // Sends raw bytes (no line feed added); to a program that ended, nothing, and the test goes on.
     void write(const std::string& bytes);
     void closeInput();
     // As a reader that went away: the pipe the program writes its output to is closed, and
