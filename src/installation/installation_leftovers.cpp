@@ -6,6 +6,7 @@
 #include "installation/installation_transaction.h"
 #include "installation/installation_workspace.h"
 #include "support/error.h"
+#include "support/text.h"
 
 namespace tarnwick::InstallationLeftovers {
 
@@ -15,6 +16,10 @@ using Transaction = ApplicationInstallationTransaction;
 namespace {
 
 std::string quoted(const fs::path& path) { return "\u201C" + path.string() + "\u201D"; }
+
+// A line as it goes to standard error and the log: the names it quotes come off the disk, and
+// their control characters are shown escaped, never sent to the terminal.
+std::string shown(const std::string& line) { return text::withControlsEscaped(line); }
 
 void recoverWorkspace(const fs::path& workspace, const fs::path& destination, const Verify& verify,
                       platform::FileManager& files) {
@@ -56,8 +61,8 @@ std::vector<std::string> recover(const fs::path& destinationURL, const Verify& v
     } catch (const std::exception& e) {
         // A folder that does not exist holds nothing to clear.
         if (Transaction::exists(folder, files))
-            log.push_back("Leftovers of an interrupted installation could not be looked for in " + quoted(folder) +
-                          ": " + e.what());
+            log.push_back(shown("Leftovers of an interrupted installation could not be looked for in " +
+                                quoted(folder) + ": " + e.what()));
         return log;
     }
     std::sort(names.begin(), names.end());
@@ -67,8 +72,8 @@ std::vector<std::string> recover(const fs::path& destinationURL, const Verify& v
         try {
             recoverWorkspace(workspace, destination, verify, files);
         } catch (const std::exception& e) {
-            log.push_back("The leftovers of an interrupted installation in " + quoted(workspace) +
-                          " were not cleared: " + e.what());
+            log.push_back(
+                shown("The leftovers of an interrupted installation in " + quoted(workspace) + " were not cleared: " + e.what()));
         }
     }
     return log;

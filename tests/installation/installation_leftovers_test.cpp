@@ -151,6 +151,17 @@ TEST_F(InstallationLeftoversTest, AParkedCopyThatCannotGoBackIsKeptAndLogged) {
     EXPECT_TRUE(listing(destination).empty());
 }
 
+// The names a line quotes come off the disk: their control characters are shown escaped, so that
+// the line on standard error cannot act on the terminal.
+TEST_F(InstallationLeftoversTest, ANameWithControlCharactersIsLoggedEscaped) {
+    const fs::path workspace = leftover("X\n\x1b[31mY", {});
+    makeBundle(workspace / "Previous.app", BundleRecipe().unsignedCopy());
+    const auto log = recover();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(".Tarnwick-installation-X\\n\\u001B[31mY\u201D were not cleared"), std::string::npos) << log[0];
+    EXPECT_EQ(log[0].find_first_of("\n\x1b"), std::string::npos) << log[0];
+}
+
 TEST_F(InstallationLeftoversTest, FailuresAreReportedNotThrownAndALaterStartFinishes) {
     makeBundle(destination, BundleRecipe().withVersion("7"));
     const fs::path workspace = leftover("6F1C2A3B-0000-4000-8000-00000000000A", {{"Previous.app", "5"}});
