@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -271,39 +272,31 @@ TEST_F(EndingSignalsTest, AnEarlierHandlerThatHandsItsSignalToTheDefaultActionEn
         ::testing::KilledBySignal(SIGUSR2), "^put back for a while\nput back for good\n$");
 }
 
-// One that sets the default and returns with nothing to come leaves the process going on; the
-// next signal still finds the catch, and puts back before it ends the process.
-TEST_F(EndingSignalsTest, AnEarlierHandlerThatSetsTheDefaultAndReturnsLeavesTheCatchForTheNextSignal) {
-    EXPECT_EXIT(
-        {
-            struct sigaction letGo{};
-            letGo.sa_handler = [](int raised) { std::signal(raised, SIG_DFL); };
-            sigaction(SIGUSR1, &letGo, nullptr);
-            const EndingSignals catching(&kSayingHook);
-            raise(SIGUSR1);
-            say("went on\n");
-            raise(SIGUSR1);
-            std::exit(0);
-        },
-        ::testing::KilledBySignal(SIGUSR1), "^put back for a while\ntaken again\nwent on\nput back for good\n$");
-}
-
-// One that ignores its signal from then on and returns: the process goes on, and the next such
-// signal is ignored, not taken for an end.
-TEST_F(EndingSignalsTest, AnEarlierHandlerThatIgnoresItsSignalFromThenOnLeavesItIgnored) {
-    EXPECT_EXIT(
-        {
-            struct sigaction ignoreFromNowOn{};
-            ignoreFromNowOn.sa_handler = [](int raised) { std::signal(raised, SIG_IGN); };
-            sigaction(SIGUSR1, &ignoreFromNowOn, nullptr);
-            const EndingSignals catching(&kSayingHook);
-            raise(SIGUSR1);
-            say("went on\n");
-            raise(SIGUSR1);
-            say("went on again\n");
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "^put back for a while\ntaken again\nwent on\nwent on again\n$");
+// One that sets the default, or ignoring, and returns with nothing to come leaves the process
+// going on. After the default, the next signal still finds the catch, and puts back before it ends
+// the process; ignored, the next one is ignored, not taken for an end.
+TEST_F(EndingSignalsTest, AnEarlierHandlerThatSetsTheDefaultOrIgnoringAndReturnsLeavesTheProcessGoingOn) {
+    for (const bool ignoring : {false, true}) {
+        const std::function<bool(int)> ended = ignoring ? std::function<bool(int)>(::testing::ExitedWithCode(0))
+                                                        : ::testing::KilledBySignal(SIGUSR1);
+        EXPECT_EXIT(
+            {
+                struct sigaction letGo{};
+                letGo.sa_handler = ignoring ? +[](int raised) { std::signal(raised, SIG_IGN); }
+                                            : +[](int raised) { std::signal(raised, SIG_DFL); };
+                sigaction(SIGUSR1, &letGo, nullptr);
+                const EndingSignals catching(&kSayingHook);
+                raise(SIGUSR1);
+                say("went on\n");
+                raise(SIGUSR1);
+                say("went on again\n");
+                std::exit(0);
+            },
+            ended,
+            ignoring ? "^put back for a while\ntaken again\nwent on\nwent on again\n$"
+                     : "^put back for a while\ntaken again\nwent on\nput back for good\n$")
+            << (ignoring ? "ignoring" : "the default");
+    }
 }
 
 // abort() raises SIGABRT, and when a handler returns from it, sets the default action and raises

@@ -150,11 +150,21 @@ TEST_F(SignalWatcherTest, ASecondSignalTheWatcherHasNotTakenYetStillEndsTheRunWi
 }
 
 // Once the program has said the status it ends with, that is the status it ends with, and any of
-// the signals ends the run at once with it: a run held up after saying it (its last line waiting
-// on a full pipe) still ends, as it said. Here the program never ends of itself. A status amended
-// after it was settled (the status line that said it could not be written) is the one from then on.
+// the signals ends the run at once with it: a run held up after saying it still ends, as it said.
+// Here the program never ends of itself. A status amended after it was settled (the status line
+// that said it could not be written) is the one from then on. A second signal that comes once the
+// status is settled but before its line is out (waiting on a full pipe, or on a terminal whose
+// output is stopped) is a second signal all the same: status 1.
 TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithThatStatus) {
-    for (const auto& [signal, amended] : {std::pair{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}}) {
+    struct Case {
+        int signal;
+        bool amended;
+        bool lineOut;
+        int status;
+    };
+    for (const auto& [signal, amended, lineOut, status] :
+         {Case{SIGINT, false, true, 5}, {SIGTERM, false, true, 5}, {SIGHUP, false, true, 5}, {SIGINT, true, true, 5},
+          {SIGINT, false, false, 1}, {SIGTERM, false, false, 1}, {SIGHUP, false, false, 1}}) {
         EXPECT_EXIT(
             {
                 SystemClock clock;
@@ -165,13 +175,13 @@ TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithTh
                 loop.run();
                 const bool settled = amended ? process_ending::settle(0) && process_ending::amend(5) : process_ending::settle(5);
                 if (!settled) std::exit(6);
-                process_ending::said();
+                if (lineOut) process_ending::said();
                 testkit::killThisProcessAfter(30);
                 kill(getpid(), signal);
                 while (true) pause();
             },
-            ::testing::ExitedWithCode(5), "put back")
-            << strsignal(signal) << (amended ? ", amended" : "");
+            ::testing::ExitedWithCode(status), "put back")
+            << strsignal(signal) << (amended ? ", amended" : "") << (lineOut ? "" : ", its line not out");
     }
 }
 
@@ -209,28 +219,6 @@ TEST_F(SignalWatcherTest, ASignalTheProcessWasStartedIgnoringStaysIgnored) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-}
-
-// A second signal that comes once the status is settled but before its line is out (waiting on a
-// full pipe, or on a terminal whose output is stopped) is a second signal all the same: status 1.
-TEST_F(SignalWatcherTest, ASecondSignalWhileTheStatusLineWaitsEndsTheRunWithStatusOne) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        EXPECT_EXIT(
-            {
-                SystemClock clock;
-                RunLoop loop(clock);
-                const EndingSignals catching(&kPutBack);
-                SignalWatcher watcher(loop, [&] { loop.stop(); });
-                kill(getpid(), SIGTERM);
-                loop.run();
-                if (!process_ending::settle(0)) std::exit(6);
-                testkit::killThisProcessAfter(30);
-                kill(getpid(), signal);
-                while (true) pause();
-            },
-            ::testing::ExitedWithCode(1), "put back")
-            << strsignal(signal);
-    }
 }
 
 // A second signal that comes before the status is settled takes the end: the program can no
