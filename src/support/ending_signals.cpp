@@ -144,8 +144,7 @@ void endBySignal(int signal, const siginfo_t* info, bool putBackAlready = false)
 // does with it, the process ends, since abort() sets the default action and raises the signal
 // again once the handler returns, around the catch.
 bool abortOfItsOwn(int signal, const siginfo_t* info) {
-    return signal == SIGABRT && info != nullptr && !sentFromOutside(signal, info) &&
-           !raisedByTheProcessor(signal, info);
+    return signal == SIGABRT && info != nullptr && !sentFromOutside(signal, info);
 }
 
 void onEndingSignal(int signal, siginfo_t* info, void* context) {

@@ -27,7 +27,9 @@ struct EndingHook {
 // signal had never come, its end unclaimed (process_ending::claimForSignal), unless it gave the
 // signal to its default action meanwhile (set the default and raised it again, or left a fault to
 // come again, as a crash reporter does; or it asked to be reset and raised it): the end that
-// follows is an end for good, with nothing taken again in between. Once the program has
+// follows is an end for good, with nothing taken again in between. An abort of the process's own
+// is an end for good before that handler runs, whatever it does: abort() raises SIGABRT again by
+// its default action once the handler returns. Once the program has
 // said the status it ends with (process_ending::settle), a signal sent from outside that would
 // end the process ends it with that status instead; what the process does to itself (a fault, an
 // abort) still ends it by its signal. A signal the process was started ignoring stays ignored,

@@ -58,36 +58,25 @@ int SignalWatcher::secondSignalWaiting() const { return signalled_ ? waitingAmon
 
 void SignalWatcher::watch() {
     giveThisThreadASignalStack();
-    bool signalled = false;
     while (true) {
         int signal = 0;
         if (sigwait(&signals_, &signal) != 0) continue;
         if (stopping_) return;
-        // Signals that came together (two sent to a stopped process, say) are two signals: the
-        // second is taken here, before the loop hears of the first, so that the end is the same
-        // however the threads happen to be scheduled.
-        const bool another = !signalled && anotherPending();
-        // What was pending may be the destructor's own wake-up.
-        if (stopping_) return;
-        // The program settled the status it ends with, and this is no second signal: that status
-        // is how it ends, now.
-        if (const auto settled = process_ending::settledStatus(); settled && !signalled) endNow(*settled);
-        if (signalled || another) endAsASecondSignal(signal);
-        signalled = true;
+        if (signalled_) endAsASecondSignal(signal);
+        // The program settled the status it ends with before any signal: that status is how it
+        // ends, now.
+        if (const auto settled = process_ending::settledStatus()) endNow(*settled);
         signalled_ = true;
-        // A second signal that came meanwhile and that this thread has not got to yet (it may wait
-        // long for a turn on a busy machine) keeps the logout from starting at all.
+        // Signals that came together (two sent to a stopped process, say), or a second one that
+        // came while this thread waited for a turn (long, on a busy machine), are two signals
+        // however the threads are scheduled: the loop looks for one still waiting before the
+        // logout starts, and this thread takes it next otherwise.
         loop_.post([signals = signals_, onSignal = onSignal_] {
             if (const int second = waitingAmong(signals)) endAsASecondSignal(second);
             onSignal();
         });
         if (interrupt_) interrupt_();
     }
-}
-
-bool SignalWatcher::anotherPending() {
-    const timespec none{};
-    return sigtimedwait(&signals_, nullptr, &none) > 0;
 }
 
 }  // namespace tarnwick

@@ -43,7 +43,6 @@ public:
 
 private:
     void watch();
-    bool anotherPending();
 
     RunLoop& loop_;
     std::function<void()> onSignal_;
