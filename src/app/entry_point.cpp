@@ -76,9 +76,14 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     if (settings.enabled) {
         // The terminal's mode hears where the output left the cursor, for a signal that ends the
         // process where it stands.
-        sink.emplace(STDOUT_FILENO, [&terminal](std::string_view text) {
-            if (terminal) terminal->wrote(text);
-        });
+        // Its waits for room tell the end of the run where the last lines stand.
+        static constexpr files::WaitsTold kSayingWaits{process_ending::waitingToSay, process_ending::goingOnSaying};
+        sink.emplace(
+            STDOUT_FILENO,
+            [&terminal](std::string_view text) {
+                if (terminal) terminal->wrote(text);
+            },
+            &kSayingWaits);
         // A person at a terminal types and reads on the same one: the console's line editor
         // draws the prompt and what is typed. Anything else reads whole lines as they come.
         if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1)

@@ -53,10 +53,36 @@ int openForAppending(const detail::WriteTarget& target, const fs::path& path) {
     throw posixError(file_error::kFileWriteUnknown, path);
 }
 
+// Whether the descriptor takes more without a wait; a descriptor in a fault (a pipe nobody reads)
+// counts as taking, so that the write says why it does not.
+bool roomNow(int fd) {
+    pollfd room{fd, POLLOUT, 0};
+    int ready;
+    do ready = ::poll(&room, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
+// Waits asleep until the descriptor takes more, told when `waits` are given; the errno of a wait
+// that failed.
+std::optional<int> waitForRoom(int fd, const WaitsTold* waits) {
+    if (waits) waits->beforeWaiting();
+    pollfd room{fd, POLLOUT, 0};
+    int ready;
+    do ready = ::poll(&room, 1, -1);
+    while (ready < 0 && errno == EINTR);
+    const int error = ready < 0 ? errno : 0;
+    if (waits) waits->afterWaiting();
+    if (error != 0) return error;
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<int> writeWhole(int fd, std::string_view text) {
+std::optional<int> writeWhole(int fd, std::string_view text, const WaitsTold* waits) {
     while (!text.empty()) {
+        if (waits && !roomNow(fd))
+            if (const auto failed = waitForRoom(fd, waits)) return failed;
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written > 0) {
             text.remove_prefix(static_cast<std::size_t>(written));
@@ -67,11 +93,7 @@ std::optional<int> writeWhole(int fd, std::string_view text) {
         if (error != EAGAIN && error != EWOULDBLOCK) return error;
         // Full for now. The write that follows the wait tells whether it takes more: a pipe
         // whose reader left wakes the wait too, and fails that write.
-        pollfd room{fd, POLLOUT, 0};
-        int ready;
-        do ready = ::poll(&room, 1, -1);
-        while (ready < 0 && errno == EINTR);
-        if (ready < 0) return errno;
+        if (const auto failed = waitForRoom(fd, waits)) return failed;
     }
     return std::nullopt;
 }

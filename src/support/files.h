@@ -84,13 +84,22 @@ void createDirectories(const fs::path& path);
 // does and refuses what it refuses, with the same TargetRefused; throws SystemError on failure.
 void append(const fs::path& path, std::string_view bytes);
 
+// What a writer does around each wait for room, for whoever must know whether its write is under
+// way or waits (the end of a run, whose last lines may wait on a full pipe).
+struct WaitsTold {
+    void (*beforeWaiting)();
+    void (*afterWaiting)();
+};
+
 // Writes the whole text to an open descriptor, as one blocking write would, also to one that
 // does not block (a reader that set O_NONBLOCK on the pipe it shares with the program): while it
 // takes nothing more, the caller waits asleep in poll until it does, and a signal that interrupts
 // the write or the wait leaves it to go on. Nothing once all of it is written; else why not: the
 // errno of the call that failed (EPIPE for a pipe nobody reads, ENOSPC for a full disk), or 0 for
-// a write that took nothing. The one way the program writes bytes to a descriptor.
-std::optional<int> writeWhole(int fd, std::string_view text);
+// a write that took nothing. The one way the program writes bytes to a descriptor. With `waits`,
+// a descriptor that blocks is asked for room before each write too, so that the caller waits in
+// poll, told, rather than in a write.
+std::optional<int> writeWhole(int fd, std::string_view text, const WaitsTold* waits = nullptr);
 // The same through a stdio stream (standard output or error): what the stream holds goes first,
 // then the text, past the stream's buffer, to its descriptor (a stream drops what a descriptor
 // that does not block refuses while full). True once all of it is written.

@@ -23,10 +23,28 @@ bool settle(int status);
 bool amend(int status);
 // The status the program said it ends with, once settled.
 std::optional<int> settledStatus();
-// What the program printed of its end (its status line) is out, or it prints none. Until then a
-// second of the signals that log out still ends the run as a second signal does (SignalWatcher).
+// The program's last lines, from the settled status to its status line, as its writer writes them
+// (files::writeWhole, told of its waits by these two): where they stand decides how a second of
+// the signals that log out ends the run (SignalWatcher). The writer calls waitingToSay before it
+// waits for room and goingOnSaying once it has room; neither returns once a second signal cut the
+// lines short (the signal ends the process meanwhile). `said` once the status line is out, or
+// when the program prints none.
+void waitingToSay();
+void goingOnSaying();
 void said();
-bool statusSaid();
+// For a second signal once the status is settled: true when it cuts the last lines short (they
+// wait for room, or a write of them took longer than a second), so the run ends with status 1;
+// false once they are out, so it ends with the settled status. While a write of them is under way
+// it waits for that write: the line may be out and not yet known to be.
+bool cutTheLastLinesShort();
+
+struct ProcessEndingSeams {
+    // A second signal waits for a write of the last lines that is under way.
+    void (*waitingForAWrite)() = nullptr;
+};
+// `seams` (kept, not copied) until it is set again; nullptr for none, as outside tests.
+void setProcessEndingSeams(const ProcessEndingSeams* seams);
+
 // For a program whose end a signal took: waits a few seconds for that signal to end the process,
 // then ends it as a shell reports an end by that signal (128 + the signal), so that nothing waits
 // without a bound.

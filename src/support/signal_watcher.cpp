@@ -50,7 +50,8 @@ void SignalWatcher::endAsASecondSignal(int signal) {
     // The program settled its status first. Until its status line is out (it may wait on a full
     // pipe, or a terminal whose output is stopped) the run has not said it: the second signal ends
     // it with status 1 all the same, and the line is never said.
-    if (!process_ending::statusSaid() && process_ending::amend(kSecondSignalStatus)) endNow(kSecondSignalStatus);
+    if (process_ending::cutTheLastLinesShort() && process_ending::amend(kSecondSignalStatus))
+        endNow(kSecondSignalStatus);
     endNow(*process_ending::settledStatus());
 }
 

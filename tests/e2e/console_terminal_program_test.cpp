@@ -320,13 +320,13 @@ TEST_F(ConsoleTerminalProgramTest, OutputStoppedWithCtrlSHoldsNoEndUp) {
     start().type("scr");
     ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
     ASSERT_TRUE(program->mode().c_iflag & IXON) << describeMode(program->mode());
-    program->type("\x13");  // Ctrl-S
+    ASSERT_TRUE(program->stopOutput());
     program->signal(SIGUSR1);
     expectEnd(-SIGUSR1, "SIGUSR1 with the output stopped");
 
     start().type("scr");
     ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
-    program->type("\x13");
+    ASSERT_TRUE(program->stopOutput());
     program->signal(SIGTERM);
     // Taken by the program, so that the next is a second signal and not the same one again.
     const auto patience = std::chrono::seconds(testkit::TerminalProgram::kPatience);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/console/console_sink.h"
+#include "support/files.h"
 #include "testkit/child_process.h"
 #include "testkit/held_writing.h"
 #include "testkit/patience.h"
@@ -120,6 +121,36 @@ TEST_F(ConsoleSinkTest, AFullNonBlockingPipeIsWaitedOnUntilItTakesEveryByte) {
     }
     EXPECT_EQ(heard, text);
     EXPECT_FALSE(sink.failure());
+}
+
+// A sink whose waits are told (the program's own output, whose end must know whether its last
+// lines wait): a descriptor that blocks is waited on in poll, told before and after, and not in a
+// write that nobody could tell from one under way.
+std::atomic<int> waitsBegun{0};
+std::atomic<int> waitsEnded{0};
+constexpr files::WaitsTold kCountedWaits{[] { ++waitsBegun; }, [] { ++waitsEnded; }};
+
+TEST_F(ConsoleSinkTest, ABlockingDescriptorsWaitForRoomIsToldBeforeAndAfter) {
+    testkit::NonBlockingPipe pipe;
+    ASSERT_GE(pipe.writer(), 0);
+    const std::string filled = pipe.fill();
+    ASSERT_EQ(fcntl(pipe.writer(), F_SETFL, fcntl(pipe.writer(), F_GETFL) & ~O_NONBLOCK), 0);
+    sim::FileDescriptorSink sink(pipe.writer(), {}, &kCountedWaits);
+    EXPECT_EQ(waitsBegun.load(), 0);
+    {
+        WriteOnAThread writing(sink, "application ended with status 0\n", pipe);
+        ASSERT_TRUE(writing.waitsForRoomIn(pipe.writer()));
+        EXPECT_EQ(waitsBegun.load(), 1) << "the write waited untold";
+        EXPECT_EQ(waitsEnded.load(), 0);
+        EXPECT_EQ(pipe.read(filled.size() + 32), filled + "application ended with status 0\n");
+        EXPECT_TRUE(writing.result());
+    }
+    EXPECT_EQ(waitsBegun.load(), 1);
+    EXPECT_EQ(waitsEnded.load(), 1);
+    // Room at once: nothing to tell.
+    EXPECT_TRUE(sink.write("ok\n"));
+    EXPECT_EQ(pipe.read(3), "ok\n");
+    EXPECT_EQ(waitsBegun.load(), 1);
 }
 
 // A reader that goes away, before the write or while it waits on the full pipe: the write fails

@@ -364,6 +364,24 @@ TEST_F(EndingSignalsTest, TheEndIsDecidedOnce) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// The last lines cut short by a second signal stay cut: a writer back from its wait for room
+// writes nothing more (it waits for the signal's end, here one that went astray), and a line
+// said after the cut does not undo it.
+TEST_F(EndingSignalsTest, LastLinesCutShortStayCut) {
+    EXPECT_EXIT(
+        {
+            testkit::killThisProcessAfter(60);
+            process_ending::settle(0);
+            process_ending::waitingToSay();
+            if (!process_ending::cutTheLastLinesShort() || !process_ending::amend(1)) std::exit(4);
+            process_ending::said();
+            if (!process_ending::cutTheLastLinesShort()) std::exit(5);
+            process_ending::goingOnSaying();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
 // A signal that took the end and then never ended the process (an end gone astray) is waited for
 // a few seconds, not for ever: the program ends as a shell reports an end by that signal.
 TEST_F(EndingSignalsTest, AnEndThatWentAstrayIsWaitedForAFewSecondsOnly) {

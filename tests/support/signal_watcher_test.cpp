@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <thread>
 #include <utility>
 #include <pthread.h>
 #include <unistd.h>
@@ -154,17 +155,39 @@ TEST_F(SignalWatcherTest, ASecondSignalTheWatcherHasNotTakenYetStillEndsTheRunWi
 // Here the program never ends of itself. A status amended after it was settled (the status line
 // that said it could not be written) is the one from then on. A second signal that comes once the
 // status is settled but before its line is out (waiting on a full pipe, or on a terminal whose
-// output is stopped) is a second signal all the same: status 1.
+// output is stopped) is a second signal all the same: status 1. One that comes while a write of
+// the line is under way waits for it: held still past the write, the line is out and the run ends
+// as it said; a write that never ends leaves the run to end with status 1 after a second.
+enum class LastLines { out, waiting, outAfterTheSignal, neverWritten };
+constexpr const char* kLastLinesNames[] = {"out", "waiting", "out after the signal", "never written"};
+
+void holdTheWriterUntilASignalWaitsForIt() {
+    static int told[2] = {-1, -1};
+    static const process_ending::ProcessEndingSeams seams{[] {
+        const char byte = 'w';
+        [[maybe_unused]] const auto written = write(told[1], &byte, 1);
+    }};
+    if (pipe(told) != 0) std::exit(7);
+    process_ending::setProcessEndingSeams(&seams);
+    // The writer, whose line is out once the signal waits for it.
+    std::thread([] {
+        char byte = 0;
+        if (read(told[0], &byte, 1) == 1) process_ending::said();
+    }).detach();
+}
+
 TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithThatStatus) {
     struct Case {
         int signal;
         bool amended;
-        bool lineOut;
+        LastLines lines;
         int status;
     };
-    for (const auto& [signal, amended, lineOut, status] :
-         {Case{SIGINT, false, true, 5}, {SIGTERM, false, true, 5}, {SIGHUP, false, true, 5}, {SIGINT, true, true, 5},
-          {SIGINT, false, false, 1}, {SIGTERM, false, false, 1}, {SIGHUP, false, false, 1}}) {
+    for (const auto& [signal, amended, lines, status] :
+         {Case{SIGINT, false, LastLines::out, 5}, {SIGTERM, false, LastLines::out, 5}, {SIGHUP, false, LastLines::out, 5},
+          {SIGINT, true, LastLines::out, 5}, {SIGINT, false, LastLines::waiting, 1}, {SIGTERM, false, LastLines::waiting, 1},
+          {SIGHUP, false, LastLines::waiting, 1}, {SIGTERM, false, LastLines::outAfterTheSignal, 5},
+          {SIGINT, true, LastLines::outAfterTheSignal, 5}, {SIGTERM, false, LastLines::neverWritten, 1}}) {
         EXPECT_EXIT(
             {
                 SystemClock clock;
@@ -175,13 +198,15 @@ TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithTh
                 loop.run();
                 const bool settled = amended ? process_ending::settle(0) && process_ending::amend(5) : process_ending::settle(5);
                 if (!settled) std::exit(6);
-                if (lineOut) process_ending::said();
+                if (lines == LastLines::out) process_ending::said();
+                if (lines == LastLines::waiting) process_ending::waitingToSay();
+                if (lines == LastLines::outAfterTheSignal) holdTheWriterUntilASignalWaitsForIt();
                 testkit::killThisProcessAfter(30);
                 kill(getpid(), signal);
                 while (true) pause();
             },
             ::testing::ExitedWithCode(status), "put back")
-            << strsignal(signal) << (amended ? ", amended" : "") << (lineOut ? "" : ", its line not out");
+            << strsignal(signal) << (amended ? ", amended" : "") << ", the last lines " << kLastLinesNames[static_cast<int>(lines)];
     }
 }
 

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testkit/patience.h"
 #include "testkit/run_program.h"
 
 namespace tarnwick::testkit {
@@ -194,6 +195,15 @@ void TerminalProgram::killJob(int signal) const {
 
 void TerminalProgram::print(std::string_view text) const {
     [[maybe_unused]] auto written = write(terminal_.terminal(), text.data(), text.size());
+}
+
+bool TerminalProgram::stopOutput() const {
+    type("\x13");
+    // A stopped terminal has no room for anything written on it.
+    return within(std::chrono::seconds(patience_), [this] {
+        pollfd room{terminal_.terminal(), POLLOUT, 0};
+        return poll(&room, 1, 0) == 0;
+    });
 }
 
 void TerminalProgram::signal(int signal) const {

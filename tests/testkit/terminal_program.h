@@ -51,6 +51,9 @@ public:
     bool started() const { return program_ > 0; }
     pid_t pid() const { return program_; }
     void type(std::string_view keys) const { terminal_.type(keys); }
+    // Types Ctrl-S and waits until the terminal's output is stopped: the key is taken by the
+    // terminal a moment after it is typed. False when the output never stopped.
+    bool stopOutput() const;
     // Writes on the terminal as another program in it would (the shell's own lines).
     void print(std::string_view text) const;
     void signal(int signal) const;

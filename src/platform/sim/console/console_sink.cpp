@@ -32,7 +32,7 @@ std::vector<std::string> StringSink::takeLines() {
 
 bool FileDescriptorSink::write(std::string_view text) {
     if (failure_.load() != kGoingOn) return false;
-    if (const auto failure = files::writeWhole(fd_, text)) {
+    if (const auto failure = files::writeWhole(fd_, text, waits_)) {
         failure_ = *failure;
         return false;
     }

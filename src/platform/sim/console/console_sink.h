@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+namespace tarnwick::files {
+struct WaitsTold;
+}
+
 namespace tarnwick::sim {
 
 // Where the console writes: standard output in the program, a string in tests.
@@ -43,11 +47,13 @@ private:
 // `written` hears each piece once written (for what must know where the output stands). A
 // descriptor that does not block (a reader that set O_NONBLOCK on the pipe it shares) is waited
 // on while full, as a blocking one would be (writeWhole): no piece is dropped or cut. What cannot
-// be written (a closed pipe, a full disk) ends the output for good, and says why.
+// be written (a closed pipe, a full disk) ends the output for good, and says why. `waits` (kept,
+// not copied) hear each wait for room, as files::writeWhole tells them.
 class FileDescriptorSink final : public ConsoleSink {
 public:
-    explicit FileDescriptorSink(int fd, std::function<void(std::string_view)> written = {})
-        : fd_(fd), written_(std::move(written)) {}
+    explicit FileDescriptorSink(int fd, std::function<void(std::string_view)> written = {},
+                                const files::WaitsTold* waits = nullptr)
+        : fd_(fd), written_(std::move(written)), waits_(waits) {}
     bool write(std::string_view text) override;
     // Why the output is gone: the errno of the call that failed (EPIPE, ENOSPC, ...), 0 for a
     // write that took nothing; nothing while the output goes on. Read from any thread.
@@ -57,6 +63,7 @@ private:
     static constexpr int kGoingOn = -1;
     int fd_;
     std::function<void(std::string_view)> written_;
+    const files::WaitsTold* waits_;
     std::atomic<int> failure_{kGoingOn};
 };
 
