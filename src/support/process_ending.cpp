@@ -26,7 +26,7 @@ std::atomic<const ProcessEndingSeams*> currentSeams{nullptr};
 
 // How long a second signal waits for a write of the last lines under way: a write the descriptor
 // had room for ends at once, so this only bounds one that blocked after all.
-constexpr long kLongestWriteNanoseconds = 1'000'000'000;
+constexpr long kLongestWriteNanoseconds = 2'000'000'000;
 
 int* sayingWord() { return reinterpret_cast<int*>(&saying); }
 

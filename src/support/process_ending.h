@@ -33,7 +33,7 @@ void waitingToSay();
 void goingOnSaying();
 void said();
 // For a second signal once the status is settled: true when it cuts the last lines short (they
-// wait for room, or a write of them took longer than a second), so the run ends with status 1;
+// wait for room, or a write of them took longer than two seconds), so the run ends with status 1;
 // false once they are out, so it ends with the settled status. While a write of them is under way
 // it waits for that write: the line may be out and not yet known to be.
 bool cutTheLastLinesShort();

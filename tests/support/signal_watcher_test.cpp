@@ -157,7 +157,7 @@ TEST_F(SignalWatcherTest, ASecondSignalTheWatcherHasNotTakenYetStillEndsTheRunWi
 // status is settled but before its line is out (waiting on a full pipe, or on a terminal whose
 // output is stopped) is a second signal all the same: status 1. One that comes while a write of
 // the line is under way waits for it: held still past the write, the line is out and the run ends
-// as it said; a write that never ends leaves the run to end with status 1 after a second.
+// as it said; a write that never ends leaves the run to end with status 1 after two seconds.
 enum class LastLines { out, waiting, outAfterTheSignal, neverWritten };
 constexpr const char* kLastLinesNames[] = {"out", "waiting", "out after the signal", "never written"};
 
