@@ -35,7 +35,8 @@ void said();
 // For a second signal once the status is settled: true when it cuts the last lines short (they
 // wait for room, or a write of them took longer than two seconds), so the run ends with status 1;
 // false once they are out, so it ends with the settled status. While a write of them is under way
-// it waits for that write: the line may be out and not yet known to be.
+// it waits for that write: the line may be out and not yet known to be. Never in a signal
+// handler, since it may wait: the signal watcher's thread calls it.
 bool cutTheLastLinesShort();
 
 struct ProcessEndingSeams {
