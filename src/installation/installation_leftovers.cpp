@@ -72,8 +72,8 @@ std::vector<std::string> recover(const fs::path& destinationURL, const Verify& v
         try {
             recoverWorkspace(workspace, destination, verify, files);
         } catch (const std::exception& e) {
-            log.push_back(
-                shown("The leftovers of an interrupted installation in " + quoted(workspace) + " were not cleared: " + e.what()));
+            log.push_back(shown("The leftovers of an interrupted installation in " + quoted(workspace) +
+                                " were not cleared: " + e.what()));
         }
     }
     return log;

@@ -53,25 +53,25 @@ int openForAppending(const detail::WriteTarget& target, const fs::path& path) {
     throw posixError(file_error::kFileWriteUnknown, path);
 }
 
-// Whether the descriptor takes more without a wait; a descriptor in a fault (a pipe nobody reads)
-// counts as taking, so that the write says why it does not.
-bool roomNow(int fd) {
+// poll's answer for room in the descriptor within `timeout` milliseconds (-1: as long as it
+// takes), asked again when a signal interrupts it.
+int pollForRoom(int fd, int timeout) {
     pollfd room{fd, POLLOUT, 0};
     int ready;
-    do ready = ::poll(&room, 1, 0);
+    do ready = ::poll(&room, 1, timeout);
     while (ready < 0 && errno == EINTR);
-    return ready != 0;
+    return ready;
 }
+
+// Whether the descriptor takes more without a wait; a descriptor in a fault (a pipe nobody reads)
+// counts as taking, so that the write says why it does not.
+bool roomNow(int fd) { return pollForRoom(fd, 0) != 0; }
 
 // Waits asleep until the descriptor takes more, told when `waits` are given; the errno of a wait
 // that failed.
 std::optional<int> waitForRoom(int fd, const WaitsTold* waits) {
     if (waits) waits->beforeWaiting();
-    pollfd room{fd, POLLOUT, 0};
-    int ready;
-    do ready = ::poll(&room, 1, -1);
-    while (ready < 0 && errno == EINTR);
-    const int error = ready < 0 ? errno : 0;
+    const int error = pollForRoom(fd, -1) < 0 ? errno : 0;
     if (waits) waits->afterWaiting();
     if (error != 0) return error;
     return std::nullopt;

@@ -242,6 +242,9 @@ std::string readFile(const std::filesystem::path& file) {
 
 namespace {
 
+// The parser's error id for a number that no double holds (its out_of_range.406).
+constexpr int kBeyondDoubleError = 406;
+
 // A number token of a text that no double holds, by its place among the text's number tokens
 // (from 0), and its text.
 struct BeyondDouble {
@@ -258,7 +261,9 @@ std::vector<BeyondDouble> numbersBeyondDouble(std::string_view text) {
     bool inString = false;
     bool escaped = false;
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto inNumber = [&isDigit](char c) { return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
+    const auto inNumber = [&isDigit](char c) {
+        return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+    };
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (inString) {
@@ -338,7 +343,7 @@ public:
         return false;
     }
 
-    // The parser's error: 406 for a number that no double holds, where it stops.
+    // The parser's error id (kBeyondDoubleError for a number that no double holds, where it stops).
     int error() const { return error_; }
 
     bool found() const { return found_; }
@@ -418,7 +423,7 @@ Reading parseDocument(std::string_view text, RepeatedKeys repeated) {
     // again, once, with each such number stood in for by 0 and read back with its text: a text of
     // a million of them costs two readings, not a million.
     std::vector<BeyondDouble> beyondDouble;
-    if (!parsed && builder->error() == 406) beyondDouble = numbersBeyondDouble(text);
+    if (!parsed && builder->error() == kBeyondDoubleError) beyondDouble = numbersBeyondDouble(text);
     std::string standIn;
     if (!beyondDouble.empty()) {
         standIn.reserve(text.size());

@@ -21,8 +21,8 @@ namespace tarnwick {
 // out (process_ending::said). Once the program has settled the status it ends with
 // (process_ending::settle), any of these signals that is not such a second one ends the process at
 // once with that status, so that a run held up after saying it (its last line waiting on a full
-// pipe) can still be ended, and ends as it said. The signals stay blocked after the watcher is gone: the process
-// is ending then. One of them that the process was started ignoring (nohup's SIGHUP, the SIGINT
+// pipe) can still be ended, and ends as it said. The signals stay blocked after the watcher is
+// gone: the process is ending then. One of them that the process was started ignoring (nohup's SIGHUP, the SIGINT
 // of a script's background job) is left ignored, as a shell's user expects.
 class SignalWatcher {
 public:

@@ -25,10 +25,10 @@ namespace tarnwick::sim {
 // the line the output left open (told by `wrote`), so that what the shell prints of the end
 // starts a line of its own, unless the terminal does not take it at once (its output stopped
 // with Ctrl-S, say): nothing an end writes holds the end up. Once an end has given the mode back,
-// nothing sets it again, not even a continue that comes with it. A signal that a handler had before the program (a profiler's
-// timer) gives the mode back while that handler runs, which may end the process, and takes it
-// again when it returns. The catch is in place before the editing mode is first set. A signal the
-// process was started ignoring stays ignored.
+// nothing sets it again, not even a continue that comes with it. A signal that a handler had
+// before the program (a profiler's timer) gives the mode back while that handler runs, which may
+// end the process, and takes it again when it returns. The catch is in place before the editing
+// mode is first set. A signal the process was started ignoring stays ignored.
 class TerminalMode {
 public:
     // Nothing when `fd` is no terminal or its mode cannot be changed. `output` is where the
