@@ -32,6 +32,7 @@
 #include "support/process_ending.h"
 #include "support/run_loop.h"
 #include "support/signal_watcher.h"
+#include "support/standard_descriptors.h"
 
 namespace tarnwick::app {
 
@@ -142,6 +143,9 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
 }  // namespace
 
 int runMain(int argc, char** argv) {
+    // Before anything opens a descriptor: none of the program's own may stand where standard
+    // input, output or error would be, had the process been started with them.
+    takeClosedStandardDescriptors();
     const std::vector<std::string> arguments(argv, argv + argc);
     const ProgramMode mode = programMode(arguments);
     sim::ConsoleSettings console;

@@ -67,9 +67,19 @@ int pollForRoom(int fd, int timeout) {
 // counts as taking, so that the write says why it does not.
 bool roomNow(int fd) { return pollForRoom(fd, 0) != 0; }
 
+// Why a descriptor can never take a write, whatever waits for it: it is not open, or open for
+// reading only (the reading end of a pipe never has room). Nothing when it may.
+std::optional<int> neverWritable(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return errno;
+    if ((flags & O_ACCMODE) == O_RDONLY) return EBADF;
+    return std::nullopt;
+}
+
 // Waits asleep until the descriptor takes more, told when `waits` are given; the errno of a wait
-// that failed.
+// that failed, or of a descriptor that no wait could ever give room.
 std::optional<int> waitForRoom(int fd, const WaitsTold* waits) {
+    if (const auto never = neverWritable(fd)) return never;
     if (waits) waits->beforeWaiting();
     const int error = pollForRoom(fd, -1) < 0 ? errno : 0;
     if (waits) waits->afterWaiting();

@@ -98,7 +98,8 @@ struct WaitsTold {
 // errno of the call that failed (EPIPE for a pipe nobody reads, ENOSPC for a full disk), or 0 for
 // a write that took nothing. The one way the program writes bytes to a descriptor. With `waits`,
 // a descriptor that blocks is asked for room before each write too, so that the caller waits in
-// poll, told, rather than in a write.
+// poll, told, rather than in a write. A descriptor that no wait could give room (one open for
+// reading only, as the reading end of a pipe) fails with EBADF instead of a wait.
 std::optional<int> writeWhole(int fd, std::string_view text, const WaitsTold* waits = nullptr);
 // The same through a stdio stream (standard output or error): what the stream holds goes first,
 // then the text, past the stream's buffer, to its descriptor (a stream drops what a descriptor

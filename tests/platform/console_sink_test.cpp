@@ -19,6 +19,7 @@
 #include "platform/sim/console/console_sink.h"
 #include "support/files.h"
 #include "testkit/child_process.h"
+#include "testkit/ending_signal_kit.h"
 #include "testkit/held_writing.h"
 #include "testkit/patience.h"
 #include "testkit/temp_folder.h"
@@ -178,6 +179,29 @@ TEST_F(ConsoleSinkTest, APipeWhoseReaderLeftFailsEveryWriteWithItsReason) {
     EXPECT_EQ(sink.failure(), EPIPE);
     EXPECT_EQ(sim::outputLostSentence(EPIPE),
               "The console's output could not be written: the pipe it goes to has no reader any more.");
+}
+
+// A descriptor no wait could give room (open for reading only: the reading end of a pipe, blocking
+// or not, or the stand-in of a closed standard output) fails at once, as a closed one does,
+// instead of waiting for ever; no wait is told. In a child with a deadline: a wait never ends.
+int writeToDescriptorsThatNeverTakeAWrite() {
+    testkit::killThisProcessAfter(30);
+    int blocking[2], nonBlocking[2];
+    if (pipe(blocking) != 0 || pipe2(nonBlocking, O_NONBLOCK) != 0) return 2;
+    const int readOnly = open("/dev/null", O_RDONLY);
+    const int closed = dup(readOnly);
+    close(closed);
+    for (const int fd : {blocking[0], nonBlocking[0], readOnly, closed}) {
+        sim::FileDescriptorSink sink(fd, {}, &kCountedWaits);
+        if (sink.write("ready\n") || sink.failure() != EBADF) return 3;
+    }
+    return waitsBegun.load() == 0 ? 7 : 4;
+}
+
+TEST_F(ConsoleSinkTest, ADescriptorThatCanNeverTakeAWriteFailsAtOnceInsteadOfWaiting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(writeToDescriptorsThatNeverTakeAWrite()), ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(sim::outputLostSentence(EBADF), "The console's output could not be written: bad file descriptor.");
 }
 
 // A file on a disk that fills: the write fails with the disk's reason, not as a success.

@@ -65,6 +65,7 @@ ConsoleProcess::ConsoleProcess(Options options) : patience_(options.patience) {
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (const int closed : options.closedStandardDescriptors) posix_spawn_file_actions_addclose(&actions, closed);
     // The signals as a program started at a shell's prompt has them, however the test was started
     // (a job in the background of a shell without job control ignores SIGINT and SIGQUIT).
     posix_spawnattr_t attributes;

@@ -31,6 +31,9 @@ public:
         // Standard output a pipe that does not block, as a reader that set O_NONBLOCK on the pipe
         // it shares with the program leaves it.
         bool nonBlockingOutput = false;
+        // Standard descriptors (0, 1, 2) the program is started without, as `<&-`, `>&-` and
+        // `2>&-` start it: what it would read or write there goes nowhere.
+        std::vector<int> closedStandardDescriptors = {};
     };
     explicit ConsoleProcess(Options options);
     ~ConsoleProcess();
