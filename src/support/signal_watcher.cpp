@@ -3,7 +3,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "support/ending_signals.h"
+#include "support/job_control.h"
 #include "support/process_ending.h"
 
 namespace tarnwick {
@@ -11,6 +14,7 @@ namespace tarnwick {
 SignalWatcher::SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt)
     : loop_(loop), onSignal_(std::move(onSignal)), interrupt_(std::move(interrupt)) {
     sigemptyset(&signals_);
+    sigemptyset(&taken_);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         // One the process was started ignoring (SIGHUP under nohup, SIGINT for a script's
         // background job) stays ignored: blocked, the kernel would keep it for the watcher.
@@ -21,7 +25,18 @@ SignalWatcher::SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std:
     }
     if (wakeUp_ == 0) return;  // nothing to watch
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    // The stops it is asked for come to its thread alone, held there from its start; every other
+    // thread is stopped by SIGTTIN as the terminal stops a process.
+    taken_ = signals_;
+    sigset_t input, before;
+    sigemptyset(&input);
+    if (struct sigaction now{}; sigaction(SIGTTIN, nullptr, &now) == 0 && !isIgnored(now)) {
+        sigaddset(&taken_, SIGTTIN);
+        sigaddset(&input, SIGTTIN);
+    }
+    pthread_sigmask(SIG_BLOCK, &input, &before);
     thread_ = std::thread([this] { watch(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 SignalWatcher::~SignalWatcher() {
@@ -30,9 +45,17 @@ SignalWatcher::~SignalWatcher() {
     // The watcher has the signals blocked, so this one waits for its sigwait.
     pthread_kill(thread_.native_handle(), wakeUp_);
     thread_.join();
+    {
+        std::lock_guard lock(stopsMutex_);
+        stopsDone_ = stopsAsked_;
+        runEnds_ = true;
+    }
+    stopsAnswered_.notify_all();
 }
 
 namespace {
+
+std::atomic<const SignalWatcherSeams*> currentSeams{nullptr};
 
 // The first of `signals` sent to the process and not taken yet by any thread; 0 for none.
 int waitingAmong(const sigset_t& signals) {
@@ -44,6 +67,8 @@ int waitingAmong(const sigset_t& signals) {
 }
 
 }  // namespace
+
+void setSignalWatcherSeams(const SignalWatcherSeams* seams) { currentSeams = seams; }
 
 void SignalWatcher::endAsASecondSignal(int signal) {
     if (process_ending::claimForSignal(signal)) endNow(kSecondSignalStatus);
@@ -57,12 +82,51 @@ void SignalWatcher::endAsASecondSignal(int signal) {
 
 int SignalWatcher::secondSignalWaiting() const { return signalled_ ? waitingAmong(signals_) : 0; }
 
+bool SignalWatcher::stopForTheTerminal() {
+    if (!sigismember(&taken_, SIGTTIN) || !thread_.joinable()) {
+        // No signal here logs out (or the stop is no watcher's): nothing to tell apart.
+        job_control::stopForTerminalInput();
+        return true;
+    }
+    std::unique_lock lock(stopsMutex_);
+    const std::uint64_t asked = ++stopsAsked_;
+    lock.unlock();
+    pthread_kill(thread_.native_handle(), SIGTTIN);
+    lock.lock();
+    stopsAnswered_.wait(lock, [&] { return stopsDone_ >= asked; });
+    return !runEnds_;
+}
+
+void SignalWatcher::answerTheStops() {
+    std::uint64_t asked = 0;
+    {
+        std::lock_guard lock(stopsMutex_);
+        asked = stopsAsked_;
+    }
+    // A signal that logs out, taken or waiting here, ends the run, as does the program's own end:
+    // nothing more is read, and the process is not stopped where its end would wait for a
+    // continue.
+    const bool runEnds = signalled_ || waitingAmong(signals_) != 0 || process_ending::settledStatus();
+    if (!runEnds) job_control::stopForTerminalInput();
+    {
+        std::lock_guard lock(stopsMutex_);
+        stopsDone_ = std::max(stopsDone_, asked);
+        runEnds_ = runEnds;
+    }
+    stopsAnswered_.notify_all();
+}
+
 void SignalWatcher::watch() {
     giveThisThreadASignalStack();
     while (true) {
+        if (const SignalWatcherSeams* seams = currentSeams.load(); seams && seams->beforeTaking) seams->beforeTaking();
         int signal = 0;
-        if (sigwait(&signals_, &signal) != 0) continue;
+        if (sigwait(&taken_, &signal) != 0) continue;
         if (stopping_) return;
+        if (signal == SIGTTIN) {
+            answerTheStops();
+            continue;
+        }
         if (signalled_) endAsASecondSignal(signal);
         // The program settled the status it ends with before any signal: that status is how it
         // ends, now.

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "support/run_loop.h"
@@ -41,17 +44,43 @@ public:
     // settled if it did first. What must be put back is put back first.
     [[noreturn]] static void endAsASecondSignal(int signal);
 
+    // For a reader of the process's terminal that found the process in the terminal's background
+    // (its read failed there, SIGTTIN held on its thread): stops the process as the terminal
+    // would have (job_control::stopForTerminalInput), unless a signal that logs out came, taken
+    // or still waiting: the run ends then, and nothing more need be read. Only the watcher's
+    // thread, which takes those signals, can tell that whichever thread runs first after a
+    // continue (a shell's kill of a stopped job sends the signal, then a continue), so the stop
+    // is made there. True once the process went on after the stop; false when the run ends. From
+    // any thread but the watcher's.
+    bool stopForTheTerminal();
+
 private:
     void watch();
+    void answerTheStops();
 
     RunLoop& loop_;
     std::function<void()> onSignal_;
     std::function<void()> interrupt_;
     sigset_t signals_;
+    sigset_t taken_;  // the signals the watcher's thread takes: those, and the stops it is asked for
     int wakeUp_ = 0;  // a signal of the set, that the destructor wakes the watcher with
+    std::mutex stopsMutex_;
+    std::condition_variable stopsAnswered_;
+    std::uint64_t stopsAsked_ = 0;
+    std::uint64_t stopsDone_ = 0;
+    bool runEnds_ = false;  // the last stop asked for was not made: the run ends
     std::atomic<bool> stopping_{false};
     std::atomic<bool> signalled_{false};  // a first signal was taken
     std::thread thread_;
 };
+
+// For tests: a call at the moment that decides how a stop for the terminal and a signal that
+// logs out are ordered, so that a test can hold the watcher still there.
+struct SignalWatcherSeams {
+    // The watcher's thread is about to take the next signal (or stop asked for).
+    void (*beforeTaking)() = nullptr;
+};
+// `seams` (kept, not copied) until it is set again; nullptr for none, as outside tests.
+void setSignalWatcherSeams(const SignalWatcherSeams* seams);
 
 }  // namespace tarnwick

@@ -221,6 +221,34 @@ TEST_F(ConsoleTerminalProgramTest, BgLeavesTheTerminalAloneUntilFgGivesItBack) {
     expectEnd(0, "quit after bg and fg");
 }
 
+// A job in the background that reads the terminal stops there (SIGTTIN), as any program does, and
+// a kill of the job from the shell (the signal, then a continue) ends it as a logout, without a
+// key and without fg: it never stops again for the terminal on its way out, though what was typed
+// still waits there. Started in the background (`tarnwick &`), or put there with Ctrl-Z and bg.
+TEST_F(ConsoleTerminalProgramTest, ABackgroundJobStoppedForTheTerminalEndsWhenTheShellKillsIt) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        testkit::TerminalProgram::Options options{home.path(), kDefaultSession};
+        options.background = true;
+        program.emplace(std::move(options));
+        ASSERT_TRUE(program->waitFor("> ")) << program->drawn();
+        program->type("x");  // typed at the shell's prompt, and left unread by the stand-in
+        ASSERT_EQ(program->waitUntilStopped(), SIGTTIN) << program->events() << program->drawn();
+        program->killJob(signal);
+        expectEnd(0, std::string("started in the background, killed with ") + strsignal(signal));
+        EXPECT_NE(program->drawn().find("application ended with status 0"), std::string::npos) << program->drawn();
+
+        start().type("scr");
+        ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+        program->type("\x1a");
+        ASSERT_EQ(program->waitUntilStopped(), SIGTSTP) << program->drawn();
+        program->bg();
+        program->type("een\r");
+        ASSERT_EQ(program->waitUntilStopped(), SIGTTIN) << program->events();
+        program->killJob(signal);
+        expectEnd(0, std::string("put in the background with bg, killed with ") + strsignal(signal));
+    }
+}
+
 // Handlers that were in place before the program (a preloaded library's) keep their signals: one
 // that returns leaves no trace, the line editor keeps its mode, and quit ends the run as ever.
 TEST_F(ConsoleTerminalProgramTest, ASignalAPreloadedHandlerTakesAndReturnsFromLeavesTheRunAsItWas) {

@@ -1,10 +1,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 #include <utility>
 #include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,87 @@ TEST_F(SignalWatcherTest, ASecondSignalBeforeTheStatusIsSettledKeepsTheProgramFr
             std::exit(0);
         },
         ::testing::ExitedWithCode(1), "not settled");
+}
+
+
+// ---- stops for the terminal
+
+// Whether the signal waits for the thread `tid` of this process alone (sent to it, not taken yet).
+bool waitsForTheThread(pid_t tid, int signal) {
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigPnd:", 0) == 0) return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    return false;
+}
+
+// Whether the process `pid` is stopped now.
+bool stoppedNow(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto state = line.rfind(") ");
+    return state != std::string::npos && line.compare(state + 2, 1, "T") == 0;
+}
+
+// The watcher's thread held before it takes anything, the first time only.
+sem_t watcherAtTheTop, watcherLetGo;
+std::atomic<pid_t> watcherThread{0};
+constexpr SignalWatcherSeams kHoldTheWatcherOnce{[] {
+    static bool first = true;
+    if (!std::exchange(first, false)) return;
+    watcherThread = gettid();
+    sem_post(&watcherAtTheTop);
+    while (sem_wait(&watcherLetGo) != 0) {
+    }
+}};
+
+// A stop for the terminal is made as the terminal would make it: the process stops, and the call
+// returns once a continue came (sent here by a process of the test's, as a shell's fg would).
+TEST_F(SignalWatcherTest, AStopForTheTerminalStopsTheProcessUntilAContinue) {
+    EXPECT_EXIT(
+        {
+            setpgid(0, 0);  // a group a shell could continue: the stop is not ignored
+            testkit::killThisProcessAfter(30);
+            SystemClock clock;
+            RunLoop loop(clock);
+            SignalWatcher watcher(loop, [] {});
+            const pid_t stopped = getpid();
+            if (fork() == 0) {
+                while (!stoppedNow(stopped)) usleep(1000);
+                kill(stopped, SIGCONT);
+                std::_Exit(0);
+            }
+            std::_Exit(watcher.stopForTheTerminal() ? 7 : 3);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+// A shell's kill of a job stopped for the terminal sends the signal, then a continue: the reader
+// may ask for the stop again before the watcher's thread took the signal (held still here, the
+// signal and the ask both waiting for it). It is the run's end all the same: no stop, or the
+// process would stop again where the signal waits for it, until another continue.
+TEST_F(SignalWatcherTest, AStopForTheTerminalAskedForWhileASignalThatLogsOutWaitsIsNotMade) {
+    EXPECT_EXIT(
+        {
+            setpgid(0, 0);
+            testkit::killThisProcessAfter(30);
+            sem_init(&watcherAtTheTop, 0, 0);
+            sem_init(&watcherLetGo, 0, 0);
+            setSignalWatcherSeams(&kHoldTheWatcherOnce);
+            SystemClock clock;
+            RunLoop loop(clock);
+            SignalWatcher watcher(loop, [] {});
+            while (sem_wait(&watcherAtTheTop) != 0) {
+            }
+            kill(getpid(), SIGTERM);
+            std::atomic<int> answer{-1};
+            std::thread reader([&] { answer = watcher.stopForTheTerminal() ? 1 : 0; });
+            while (!waitsForTheThread(watcherThread, SIGTTIN)) usleep(1000);
+            sem_post(&watcherLetGo);
+            reader.join();
+            std::_Exit(answer == 0 ? 7 : 3);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -39,13 +39,13 @@ void report(int fd, const char* what, long number) {
     [[maybe_unused]] auto written = write(fd, line, at);
 }
 
-// The program's side of the fork: a process group of its own in the terminal's foreground, the
-// signals as a freshly started program has them (but those it is to start ignoring), no core
-// file, the terminal on its three streams.
+// The program's side of the fork: a process group of its own in the terminal's foreground (or
+// its background), the signals as a freshly started program has them (but those it is to start
+// ignoring), no core file, the terminal on its three streams.
 [[noreturn]] void becomeProgram(int terminal, const char* home, char* const argv[], char* const envp[],
-                                const std::vector<int>& ignored) {
+                                const std::vector<int>& ignored, bool background) {
     setpgid(0, 0);
-    tcsetpgrp(terminal, getpid());  // SIGTTOU is ignored here, as a shell ignores it
+    if (!background) tcsetpgrp(terminal, getpid());  // SIGTTOU is ignored here, as a shell ignores it
     for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
     for (const int signal : ignored) ::signal(signal, SIG_IGN);
     sigset_t none;
@@ -69,7 +69,7 @@ void report(int fd, const char* what, long number) {
 // (bg), `k` and a signal's number sends the signal and then a continue, as kill of a job does.
 [[noreturn]] void becomeShell(const char* terminalName, int master, int events, int commands, bool jobControl,
                               const char* home, char* const argv[], char* const envp[],
-                              const std::vector<int>& ignored) {
+                              const std::vector<int>& ignored, bool background) {
     close(master);
     setsid();
     const int terminal = open(terminalName, O_RDWR);
@@ -83,7 +83,7 @@ void report(int fd, const char* what, long number) {
     const int changes = signalfd(-1, &child, SFD_CLOEXEC);
     if (changes < 0) _exit(125);
     const pid_t program = fork();
-    if (program == 0) becomeProgram(terminal, home, argv, envp, ignored);
+    if (program == 0) becomeProgram(terminal, home, argv, envp, ignored, background);
     setpgid(program, program);
     report(events, "pid", program);
     int fromTest = commands;
@@ -163,7 +163,7 @@ TerminalProgram::TerminalProgram(Options options)
         close(events[0]);
         close(commands[1]);
         becomeShell(terminal_.terminalName().c_str(), terminal_.master(), events[1], commands[0], options.jobControl,
-                    home.c_str(), argv.data(), envp.data(), options.ignored);
+                    home.c_str(), argv.data(), envp.data(), options.ignored, options.background);
     }
     close(events[1]);
     close(commands[0]);

@@ -42,6 +42,9 @@ public:
         // Signals the program is started ignoring, as nohup starts it (SIGHUP) or a script its
         // background jobs (SIGINT and SIGQUIT).
         std::vector<int> ignored = {};
+        // Started in the background, as `tarnwick &` starts it: the stand-in keeps the terminal's
+        // foreground until fg.
+        bool background = false;
     };
     explicit TerminalProgram(Options options);
     ~TerminalProgram();

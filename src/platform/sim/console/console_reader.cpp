@@ -1,14 +1,17 @@
 #include "platform/sim/console/console_reader.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "platform/sim/console/command_words.h"
 #include "platform/sim/console/console.h"
 #include "platform/sim/console/terminal_mode.h"
 #include "support/ending_signals.h"
+#include "support/job_control.h"
 
 namespace tarnwick::sim {
 
@@ -27,10 +30,29 @@ bool pending(int fd) {
     return poll(&more, 1, 0) > 0 && (more.revents & POLLIN);
 }
 
+// Whether the process was started ignoring or holding the signal.
+bool ignoredOrHeld(int signal) {
+    struct sigaction now{};
+    sigset_t held;
+    return (sigaction(signal, nullptr, &now) == 0 && isIgnored(now)) ||
+           (pthread_sigmask(SIG_SETMASK, nullptr, &held) == 0 && sigismember(&held, signal) == 1);
+}
+
 }  // namespace
 
-ConsoleReader::ConsoleReader(Console& console, int fd, bool keystrokes, const TerminalMode* terminal)
-    : console_(console), fd_(fd), keystrokes_(keystrokes), terminal_(terminal) {
+ConsoleReader::ConsoleReader(Console& console, int fd, bool keystrokes, const TerminalMode* terminal,
+                             StopForTheTerminal stopForTheTerminal)
+    : console_(console),
+      fd_(fd),
+      keystrokes_(keystrokes),
+      terminal_(terminal),
+      stopForTheTerminal_(std::move(stopForTheTerminal)),
+      stopsForTheTerminal_(isatty(fd) == 1 && !ignoredOrHeld(SIGTTIN)) {
+    if (!stopForTheTerminal_)
+        stopForTheTerminal_ = [] {
+            job_control::stopForTerminalInput();
+            return true;
+        };
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
     if (keystrokes_) console_.watchKeyboard([this] { send(wake_[1], kLookAgain); });
     thread_ = std::thread([this] { read(); });
@@ -70,6 +92,11 @@ void ConsoleReader::readLines(const char* bytes, std::size_t count) {
     }
 }
 
+bool ConsoleReader::readFromTheBackground() const {
+    return errno == EIO && stopsForTheTerminal_ && !job_control::inTheForegroundOf(fd_) &&
+           !job_control::processGroupIsOrphaned();
+}
+
 bool ConsoleReader::typingEnded(bool ended) {
     if (ended && terminal_) terminal_->restore();
     return ended;
@@ -77,6 +104,13 @@ bool ConsoleReader::typingEnded(bool ended) {
 
 void ConsoleReader::read() {
     giveThisThreadASignalStack();
+    if (stopsForTheTerminal_) {
+        // A read from the background fails here, and the stop is asked for (readFromTheBackground).
+        sigset_t input;
+        sigemptyset(&input);
+        sigaddset(&input, SIGTTIN);
+        pthread_sigmask(SIG_BLOCK, &input, nullptr);
+    }
     using Typing = TerminalLineEditor::Typing;
     const int continued = terminal_ ? terminal_->continuedSignal() : -1;
     Typing typing = keystrokes_ ? console_.typing() : Typing::goesOn;
@@ -114,6 +148,11 @@ void ConsoleReader::read() {
         // the prompt away, or the Ctrl-D that ends the input.
         const ssize_t count = ::read(fd_, buffer, keystrokes_ ? 1 : sizeof buffer);
         if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (count < 0 && readFromTheBackground()) {
+            // Stopped until a continue, and then read again; or the run ends, read no more.
+            if (!stopForTheTerminal_()) return;
+            continue;
+        }
         if (count <= 0) break;
         if (!keystrokes_) {
             readLines(buffer, static_cast<std::size_t>(count));

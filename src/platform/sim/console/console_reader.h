@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -19,9 +20,19 @@ class TerminalMode;
 // mode back at once, and after a stop and a continue the editor draws its line again. It never
 // runs a command itself: the console runs them on the main loop. Stopping it (its destruction)
 // does not wait for input.
+//
+// A terminal read from the terminal's background stops the process, as it stops any job that
+// reads it there, until a continue: `stopForTheTerminal` makes that stop (SignalWatcher's, in the
+// program), or says that the run ends instead (a signal that logs out came), when nothing more is
+// read. The kernel never stops the process itself for such a read (SIGTTIN is held on the
+// reader's thread, so the read fails), since its stop would come again at every continue, before
+// the signal that came with the continue could be acted on. Where no stop can come (SIGTTIN
+// ignored, or an orphaned process group), that read fails the input, as the kernel has it.
 class ConsoleReader {
 public:
-    ConsoleReader(Console& console, int fd, bool keystrokes = false, const TerminalMode* terminal = nullptr);
+    using StopForTheTerminal = std::function<bool()>;
+    ConsoleReader(Console& console, int fd, bool keystrokes = false, const TerminalMode* terminal = nullptr,
+                  StopForTheTerminal stopForTheTerminal = {});
     ~ConsoleReader();
     ConsoleReader(const ConsoleReader&) = delete;
     ConsoleReader& operator=(const ConsoleReader&) = delete;
@@ -32,11 +43,16 @@ private:
     void finishLine();
     // True once the keystrokes ended the input: the terminal is given back, nothing more is read.
     bool typingEnded(bool ended);
+    // After a read of the terminal failed: whether it failed for being made from the terminal's
+    // background, where a stop for the terminal comes.
+    bool readFromTheBackground() const;
 
     Console& console_;
     int fd_;
     bool keystrokes_;
     const TerminalMode* terminal_;
+    StopForTheTerminal stopForTheTerminal_;
+    bool stopsForTheTerminal_ = false;  // a terminal, and SIGTTIN neither ignored nor held at start
     // Written 0 to stop for good, 1 when the keyboard is wanted again or no longer.
     int wake_[2] = {-1, -1};
     std::string line_;

@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
+
+#include "support/job_control.h"
 
 namespace tarnwick::sim {
 
@@ -51,10 +54,18 @@ std::atomic<pid_t> changer{0};
 
 std::atomic<const TerminalModeSeams*> seams{nullptr};
 
-struct sigaction previousStop{}, previousContinue{};
+// The stops of job control the mode gives the terminal back for: Ctrl-Z's, and a read from the
+// background's (which the console's reader asks for: job_control::stopForTerminalInput).
+constexpr int kStops[] = {SIGTSTP, SIGTTIN};
+struct sigaction previousStops[std::size(kStops)]{}, previousContinue{};
 struct sigaction onStop{};
-bool stopCaught = false;
+bool stopsCaught[std::size(kStops)]{};
 bool continueCaught = false;
+// A stop came, and the line editor has not heard yet that the program went on after it: whoever
+// takes the editing mode again first (the continue, the stop's own handler, or an earlier handler
+// that returns last, when a tick held the terminal across the stop) tells it, so that the line is
+// drawn again whichever way the mode comes back.
+std::atomic<bool> redrawOwed{false};
 
 // Held while this process writes the end of a line to the terminal: a process that is not in the
 // terminal's foreground may have to (its run ends while a shell has the terminal), and must not
@@ -139,13 +150,6 @@ private:
     bool wasInForce_ = false;
 };
 
-// Whether the terminal is the process's to set: its group is the terminal's foreground one, or the
-// terminal is not its controlling terminal at all (no job control works on it then).
-bool inFront(int fd) {
-    const pid_t front = tcgetpgrp(fd);
-    return front < 0 ? errno == ENOTTY : front == getpgrp();
-}
-
 // Sets the editing mode, unless it was given back for good or an earlier handler that may end the
 // process runs: once either has taken its place in line, no setter comes after it.
 bool setEditingMode(int fd) {
@@ -187,7 +191,7 @@ void giveBack(GivingBack why) {
 // in front. False when nothing was set.
 bool takeAgain() {
     const int fd = editedTerminal.load();
-    return fd >= 0 && inFront(fd) && setEditingMode(fd);
+    return fd >= 0 && job_control::inTheForegroundOf(fd) && setEditingMode(fd);
 }
 
 // One suspension lifted: true when it was the last, and the editing mode may be set again.
@@ -205,34 +209,43 @@ void tellContinued() {
     }
 }
 
-void stopping(int) {
+// Sets the editing mode again, and tells the line editor when a stop came before.
+void takeAgainAfterAStop() {
+    if (takeAgain() && redrawOwed.exchange(false)) tellContinued();
+}
+
+void stopping(int signal) {
     const int savedErrno = errno;
     // Suspended until the process goes on: an earlier handler's tick that returns before the stop
     // happens must not set the editing mode for the shell.
     giveBack(GivingBack::untilItGoesOn);
+    redrawOwed = true;
     // The stop itself, by its default action and not held back: the process stops here and goes
     // on from here when continued. A stop that never happened (a process group that no shell
     // controls ignores it) must not leave the terminal's own mode behind.
     struct sigaction stop{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, nullptr);
+    sigaction(signal, &stop, nullptr);
     sigset_t stopOnly, mask;
     sigemptyset(&stopOnly);
-    sigaddset(&stopOnly, SIGTSTP);
+    sigaddset(&stopOnly, signal);
     pthread_sigmask(SIG_UNBLOCK, &stopOnly, &mask);
-    raise(SIGTSTP);
+    raise(signal);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     // The continue's own handler may have come first and found the mode suspended: whoever sets
-    // it tells the line editor (twice at most, which draws the same line again).
-    if (goesOn() && takeAgain()) tellContinued();
-    sigaction(SIGTSTP, &onStop, nullptr);
+    // it tells the line editor.
+    if (goesOn()) takeAgainAfterAStop();
+    sigaction(signal, &onStop, nullptr);
     errno = savedErrno;
 }
 
 void continuing(int) {
     const int savedErrno = errno;
-    if (takeAgain()) tellContinued();
+    // A continue tells the line editor even with no stop seen (one by SIGSTOP, which nothing
+    // catches): drawing the line again costs nothing.
+    redrawOwed = true;
+    takeAgainAfterAStop();
     errno = savedErrno;
 }
 
@@ -252,7 +265,7 @@ void beforeEnding(bool forGood) {
 // The earlier handler returned: the process goes on, in the editing mode once no other such
 // handler runs.
 void afterReturn() {
-    if (goesOn()) takeAgain();
+    if (goesOn()) takeAgainAfterAStop();
 }
 
 constexpr EndingHook kGiveTheTerminalBack{beforeEnding, afterReturn};
@@ -309,18 +322,18 @@ void catchSignals() {
     continueCaught = sigaction(SIGCONT, &onContinue, &previousContinue) == 0;
 
     // A stop the process was started ignoring (no job control) stays ignored.
-    sigaction(SIGTSTP, nullptr, &previousStop);
-    stopCaught = !isIgnored(previousStop);
-    if (stopCaught) {
-        onStop.sa_handler = stopping;
-        onStop.sa_flags = SA_RESTART;
-        sigemptyset(&onStop.sa_mask);
-        sigaction(SIGTSTP, &onStop, nullptr);
+    onStop.sa_handler = stopping;
+    onStop.sa_flags = SA_RESTART;
+    sigemptyset(&onStop.sa_mask);
+    for (std::size_t stop = 0; stop < std::size(kStops); ++stop) {
+        sigaction(kStops[stop], nullptr, &previousStops[stop]);
+        stopsCaught[stop] = !isIgnored(previousStops[stop]) && sigaction(kStops[stop], &onStop, nullptr) == 0;
     }
 }
 
 void releaseSignals() {
-    if (std::exchange(stopCaught, false)) sigaction(SIGTSTP, &previousStop, nullptr);
+    for (std::size_t stop = 0; stop < std::size(kStops); ++stop)
+        if (std::exchange(stopsCaught[stop], false)) sigaction(kStops[stop], &previousStops[stop], nullptr);
     if (std::exchange(continueCaught, false)) sigaction(SIGCONT, &previousContinue, nullptr);
 }
 
@@ -350,11 +363,12 @@ std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     editingMode = edited;
     ownMode = saved;
     sigemptyset(&heldWhileChanging);
-    for (const int held : {SIGTTOU, SIGTSTP, SIGCONT}) sigaddset(&heldWhileChanging, held);
+    for (const int held : {SIGTTOU, SIGTSTP, SIGTTIN, SIGCONT}) sigaddset(&heldWhileChanging, held);
     for (const int signal : EndingSignals::all())
         if (!isProcessorFaultSignal(signal)) sigaddset(&heldWhileChanging, signal);
     lineEndWriter = lineEndWriterFor(output);
     lineOpen = false;
+    redrawOwed = false;
     modeState = 0;
     editedTerminal = fd;
     // Now, not after the output drains: what was typed before stays to be read.

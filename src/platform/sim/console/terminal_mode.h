@@ -13,12 +13,14 @@ namespace tarnwick::sim {
 // stay as they were. The terminal's own mode comes back when this is destroyed, or at restore().
 // One terminal at a time.
 //
-// The terminal has its own mode on every way out that the process can catch. A stop (Ctrl-Z)
-// gives it back while stopped. Continuing in the terminal's foreground (the shell's fg) sets the
+// The terminal has its own mode on every way out that the process can catch. A stop (Ctrl-Z, or
+// one for a read of the terminal from the background) gives it back while stopped. Continuing in the terminal's foreground (the shell's fg) sets the
 // editing mode again and makes `continuedSignal()` readable, for the editor to draw its line
 // again; continuing in the background (the shell's bg, or its kill of a stopped job, which sends
 // a continue after the signal) leaves the terminal to whoever has it, until a later continue finds
-// the process in front. Giving the mode back never stops the process: it happens only while the
+// the process in front. Whichever way the editing mode comes back after a stop (the continue, or
+// an earlier handler that held the terminal across the stop and returns last), the line is drawn
+// again. Giving the mode back never stops the process: it happens only while the
 // editing mode is in force, and is done even from the background. Every signal that ends the
 // process where it stands (Ctrl-\, a kill, a timer, an abort, a crash, a stack that overflowed)
 // gives it back first, then ends the process as that signal does (EndingSignals), after ending
