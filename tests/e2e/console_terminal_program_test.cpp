@@ -221,6 +221,27 @@ TEST_F(ConsoleTerminalProgramTest, BgLeavesTheTerminalAloneUntilFgGivesItBack) {
     expectEnd(0, "quit after bg and fg");
 }
 
+// A stop that comes while a handler of someone else's holds the terminal (a profiler's tick when
+// Ctrl-Z is typed): the handler's return takes the editing mode back after fg, and the prompt and
+// the half-typed line are drawn again all the same.
+TEST_F(ConsoleTerminalProgramTest, AStopWhileAPreloadedHandlerRunsStillDrawsTheLineAgainAfterFg) {
+    start(testkit::returningHandlersPreloaded({}, /*stoppingHandler=*/true)).type("scr");
+    ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+    program->signal(SIGUSR2);
+    ASSERT_EQ(program->waitUntilStopped(), SIGTSTP) << program->events() << program->drawn();
+    EXPECT_TRUE(sameMode(program->mode(), program->modeBefore())) << describeMode(program->mode());
+    program->print("\r\n$ fg\r\n");
+    program->fg();
+    ASSERT_TRUE(program->waitFor("$ fg")) << program->drawn();
+    ASSERT_TRUE(program->waitFor("> scr")) << program->drawn();
+    EXPECT_TRUE(editingModeComesBack(*program)) << describeMode(program->mode());
+    program->type("een\r");
+    ASSERT_TRUE(program->waitFor("\nok")) << program->drawn();
+    EXPECT_EQ(program->drawn().find("Unknown command"), std::string::npos) << program->drawn();
+    program->type("quit\r");
+    expectEnd(0, "quit after a stop in a handler");
+}
+
 // A job in the background that reads the terminal stops there (SIGTTIN), as any program does, and
 // a kill of the job from the shell (the signal, then a continue) ends it as a logout, without a
 // key and without fg: it never stops again for the terminal on its way out, though what was typed

@@ -586,6 +586,39 @@ TEST_F(TerminalModeTest, AnEarlierHandlerReturningBeforeAStopHappensLeavesTheTer
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A stop that comes while a profiler's tick holds the terminal (its handler runs, here the one
+// that stops): the continue cannot take the editing mode while the tick holds it, so the tick's
+// return takes it, and the line editor hears that the program went on, as from the continue.
+TEST_F(TerminalModeTest, AStopWhileATickHoldsTheTerminalStillTellsTheLineEditorWhenTheModeComesBack) {
+    int talk[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, talk), 0);
+    const pid_t child = childWithTheMode(
+        pty.terminal(), talk[1],
+        [](const sim::TerminalMode& mode, int test) {
+            raise(SIGPROF);
+            pollfd continued{mode.continuedSignal(), POLLIN, 0};
+            const char heard = poll(&continued, 1, 0) == 1 ? 'y' : 'n';
+            [[maybe_unused]] auto written = write(test, &heard, 1);
+            char looked;
+            [[maybe_unused]] auto read = ::read(test, &looked, 1);  // until the test has looked
+        },
+        Place::group, [] { installEarlierHandler(SIGPROF, [](int) { raise(SIGTSTP); }); });
+    close(talk[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
+    kill(child, SIGCONT);
+    char heard = 0;
+    EXPECT_EQ(read(talk[0], &heard, 1), 1);
+    EXPECT_EQ(heard, 'y') << "the line editor never heard that the program went on";
+    EXPECT_FALSE(pty.mode().c_lflag & (ICANON | ECHO)) << describeMode(pty.mode());
+    EXPECT_EQ(write(talk[0], "k", 1), 1);
+    close(talk[0]);
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A signal that a change of the mode cannot hold (a fault's, sent from outside) lands on the very
 // thread that has just written the editing mode, and ends the process: the change never finishes,
 // so the give-back has nothing to wait for and writes the terminal's own mode at once.

@@ -81,9 +81,11 @@ std::map<std::string, std::string> preloading(const char* library) {
 
 }  // namespace
 
-std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks) {
+std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks,
+                                                              bool stoppingHandler) {
     auto variables = preloading(TARNWICK_RETURNING_SIGNAL_HANDLERS);
     if (ticks) variables["TARNWICK_TEST_TICKS"] = ticks->string();
+    if (stoppingHandler) variables["TARNWICK_TEST_STOPPING_HANDLER"] = "1";
     return variables;
 }
 

@@ -26,7 +26,10 @@ void killThisProcessAfter(int seconds);
 // a profiler or a preloaded library would be: SIGUSR1 is taken and let go; with `ticks`, a
 // profiling timer ticks every millisecond of the program's time (SIGPROF, taken and let go), and
 // the program's end writes how many ticks came into that file.
-std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks = {});
+// With `stoppingHandler`, SIGUSR2's handler stops the process (SIGTSTP) while it runs, and returns
+// once it is continued: a stop that comes while a handler of someone else's holds the terminal.
+std::map<std::string, std::string> returningHandlersPreloaded(const std::optional<std::filesystem::path>& ticks = {},
+                                                              bool stoppingHandler = false);
 
 // What a crash reporter does once it noted a signal: hands it to the default action (the signal
 // raised again, or a fault left to come again), returns, sets the default and returns, or returns
