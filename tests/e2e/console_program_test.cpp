@@ -196,6 +196,37 @@ TEST(ConsoleProgramTest, ARunWhoseLastLineWaitsOnAFullPipeEndsOnASignalWithItsSt
     }
 }
 
+// A reader that falls behind once and catches up, then stops reading: the program waited for room
+// and went on, and its status line waits now. A second SIGTERM while that line waits ends the run
+// with status 1, as one while any of the last lines waits does.
+TEST(ConsoleProgramTest, ASecondSignalWhileTheStatusLineWaitsAfterAnEarlierWaitWentOnEndsWithStatusOne) {
+    testkit::TempFolder home;
+    // What the logout prints before the status line, read off a run whose reader reads.
+    std::size_t before = 0;
+    {
+        testkit::ConsoleProcess reading({home.path() / "reading", kDefaultSession, {}, {}, true});
+        ASSERT_EQ(reading.ready().back(), "ready");
+        reading.signal(SIGTERM);
+        const Lines ending = reading.through("application ended");
+        ASSERT_FALSE(ending.empty());
+        ASSERT_NE(ending.back().find("application ended with status 0"), std::string::npos) << testkit::transcript(ending);
+        for (std::size_t line = 0; line + 1 < ending.size(); ++line) before += ending[line].size() + 1;
+    }
+    testkit::ConsoleProcess program({home.path() / "late", kDefaultSession, {}, {}, true});
+    ASSERT_EQ(program.ready().back(), "ready");
+    ASSERT_TRUE(program.fillOutputLeaving(8)) << "the pipe could not be filled";
+    program.write("switch 2\n");
+    ASSERT_TRUE(program.waitUntilHeldWriting()) << "the answer never waited";
+    const Lines caughtUp = program.through("ok");
+    ASSERT_EQ(caughtUp.back(), "ok") << testkit::transcript(caughtUp);
+    // Room for all but the status line, which is longer than the few bytes left.
+    ASSERT_TRUE(program.fillOutputLeaving(before + 8)) << "the pipe could not be filled again";
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.waitUntilHeldWriting()) << "the status line never waited";
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.awaitEndUnread(), 1);
+}
+
 // A reader that set O_NONBLOCK on the pipe it shares with the program, and reads only once the
 // program waits on the full pipe: every answer arrives whole, then the status line, and the run
 // ends with status 0.

@@ -158,11 +158,13 @@ TEST_F(SignalWatcherTest, ASecondSignalTheWatcherHasNotTakenYetStillEndsTheRunWi
 // Here the program never ends of itself. A status amended after it was settled (the status line
 // that said it could not be written) is the one from then on. A second signal that comes once the
 // status is settled but before its line is out (waiting on a full pipe, or on a terminal whose
-// output is stopped) is a second signal all the same: status 1. One that comes while a write of
+// output is stopped; also after an earlier wait for room went on) is a second signal all the
+// same: status 1. One that comes while a write of
 // the line is under way waits for it: held still past the write, the line is out and the run ends
 // as it said; a write that never ends leaves the run to end with status 1 after two seconds.
-enum class LastLines { out, waiting, outAfterTheSignal, neverWritten };
-constexpr const char* kLastLinesNames[] = {"out", "waiting", "out after the signal", "never written"};
+enum class LastLines { out, waiting, waitingAgain, outAfterTheSignal, neverWritten };
+constexpr const char* kLastLinesNames[] = {"out", "waiting", "waiting again after a wait that went on",
+                                           "out after the signal", "never written"};
 
 void holdTheWriterUntilASignalWaitsForIt() {
     static int told[2] = {-1, -1};
@@ -189,7 +191,8 @@ TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithTh
     for (const auto& [signal, amended, lines, status] :
          {Case{SIGINT, false, LastLines::out, 5}, {SIGTERM, false, LastLines::out, 5}, {SIGHUP, false, LastLines::out, 5},
           {SIGINT, true, LastLines::out, 5}, {SIGINT, false, LastLines::waiting, 1}, {SIGTERM, false, LastLines::waiting, 1},
-          {SIGHUP, false, LastLines::waiting, 1}, {SIGTERM, false, LastLines::outAfterTheSignal, 5},
+          {SIGHUP, false, LastLines::waiting, 1}, {SIGTERM, false, LastLines::waitingAgain, 1},
+          {SIGTERM, false, LastLines::outAfterTheSignal, 5},
           {SIGINT, true, LastLines::outAfterTheSignal, 5}, {SIGTERM, false, LastLines::neverWritten, 1}}) {
         EXPECT_EXIT(
             {
@@ -203,6 +206,12 @@ TEST_F(SignalWatcherTest, ASignalAfterTheProgramSettledItsStatusEndsTheRunWithTh
                 if (!settled) std::exit(6);
                 if (lines == LastLines::out) process_ending::said();
                 if (lines == LastLines::waiting) process_ending::waitingToSay();
+                if (lines == LastLines::waitingAgain) {
+                    // A reader that fell behind once and caught up, then stopped reading.
+                    process_ending::waitingToSay();
+                    process_ending::goingOnSaying();
+                    process_ending::waitingToSay();
+                }
                 if (lines == LastLines::outAfterTheSignal) holdTheWriterUntilASignalWaitsForIt();
                 testkit::killThisProcessAfter(30);
                 kill(getpid(), signal);
