@@ -162,6 +162,42 @@ TEST_F(ConsoleTerminalProgramTest, CtrlBackslashEndsTheProgramAsSigquitDoesWithT
     EXPECT_EQ(rows.back(), "Quit (core dumped)") << program->drawn();
 }
 
+// Run by a user who may not open the terminal anew (after su, say: a terminal of another user's),
+// the program has no description of its own to write an end's line end through: it writes it
+// through the terminal it was given, when that takes it at once, so the shell's word of the end
+// still stands on a line of its own, after Ctrl-\ or a kill. With the output stopped (Ctrl-S) it
+// takes nothing at once, and the end goes without the line end rather than wait.
+TEST_F(ConsoleTerminalProgramTest, AnEndStillEndsTheTypedLineWhereTheTerminalCannotBeOpenedAnew) {
+    const auto startClosed = [this] {
+        testkit::TerminalProgram::Options options{home.path(), kDefaultSession};
+        options.terminalClosedToTheProgram = true;
+        program.emplace(std::move(options));
+        ASSERT_EQ(program->notStarted(), "");
+        ASSERT_TRUE(program->waitFor("> ")) << program->events() << program->drawn();
+        program->type("scr");
+        ASSERT_TRUE(program->waitFor("scr")) << program->drawn();
+    };
+    startClosed();
+    ASSERT_TRUE(program->stopOutput());
+    program->signal(SIGUSR1);
+    expectEnd(-SIGUSR1, "SIGUSR1 with the output stopped");
+
+    for (const int signal : {SIGQUIT, SIGUSR1}) {
+        startClosed();
+        if (signal == SIGQUIT)
+            program->type("\x1c");  // Ctrl-\ .
+        else
+            program->signal(signal);
+        expectEnd(-signal, strsignal(signal));
+        program->print("Ended\r\n");
+        ASSERT_TRUE(program->waitFor("Ended")) << program->drawn();
+        const auto rows = program->screen().screen();
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[rows.size() - 2], "> scr") << strsignal(signal) << "\n" << program->drawn();
+        EXPECT_EQ(rows.back(), "Ended") << strsignal(signal) << "\n" << program->drawn();
+    }
+}
+
 // Ctrl-Z stops the program with the terminal in its own mode for the shell; the shell's fg
 // continues it, and the prompt and the half-typed line are drawn again where the shell left
 // the cursor, so the line goes on as seen.

@@ -90,11 +90,13 @@ bool writeOwnSetting(const char* file, const std::string& line) {
 
 }  // namespace
 
+std::string giveToUnprivilegedUser(const fs::path& folder) { return giveTo(folder, kUnprivilegedId, kUnprivilegedId); }
+
 ChildOutcome asUnprivilegedUser(const std::vector<fs::path>& folders, const std::function<std::string()>& body) {
     const auto setUp = [&folders]() -> std::string {
         if (::geteuid() != 0) return "";
         for (const auto& folder : folders)
-            if (auto failed = giveTo(folder, kUnprivilegedId, kUnprivilegedId); !failed.empty()) return "skipped: " + failed;
+            if (auto failed = giveToUnprivilegedUser(folder); !failed.empty()) return "skipped: " + failed;
         if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0)
             return "skipped: " + because("could not take nobody's ids");
         for (const auto& folder : folders)

@@ -30,6 +30,10 @@ public:
 // Nobody's user and group ids, on every Linux machine.
 inline constexpr uid_t kUnprivilegedId = 65534;
 
+// Gives the folder and everything in it, links themselves and not what they lead to, to nobody's
+// user and group. Empty when done; else why not.
+std::string giveToUnprivilegedUser(const std::filesystem::path& folder);
+
 // Runs `body` in a child as a user without root's rights. As root, the child gives the folders
 // (the test's own, each with everything in it) to nobody, drops its groups and takes nobody's ids;
 // not as root, the test's user has no such rights already and the child stays it. Skipped where

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testkit/child_process.h"
 #include "testkit/patience.h"
 #include "testkit/run_program.h"
 
@@ -43,7 +46,7 @@ void report(int fd, const char* what, long number) {
 // its background), the signals as a freshly started program has them (but those it is to start
 // ignoring), no core file, the terminal on its three streams.
 [[noreturn]] void becomeProgram(int terminal, const char* home, char* const argv[], char* const envp[],
-                                const std::vector<int>& ignored, bool background) {
+                                const std::vector<int>& ignored, bool background, bool asNobody) {
     setpgid(0, 0);
     if (!background) tcsetpgrp(terminal, getpid());  // SIGTTOU is ignored here, as a shell ignores it
     for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
@@ -54,6 +57,8 @@ void report(int fd, const char* what, long number) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     if (chdir(home) != 0) _exit(126);
+    if (asNobody && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0))
+        _exit(124);
     for (int stream = 0; stream < 3; ++stream) dup2(terminal, stream);
     if (terminal > 2) close(terminal);
     execve(argv[0], argv, envp);
@@ -69,11 +74,12 @@ void report(int fd, const char* what, long number) {
 // (bg), `k` and a signal's number sends the signal and then a continue, as kill of a job does.
 [[noreturn]] void becomeShell(const char* terminalName, int master, int events, int commands, bool jobControl,
                               const char* home, char* const argv[], char* const envp[],
-                              const std::vector<int>& ignored, bool background) {
+                              const std::vector<int>& ignored, bool background, bool closedToTheProgram) {
     close(master);
     setsid();
     const int terminal = open(terminalName, O_RDWR);
     if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(125);
+    if (closedToTheProgram && fchmod(terminal, 0) != 0) _exit(125);
     for (const int signal : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) ::signal(signal, SIG_IGN);
     // Held from before the program starts, so that no change of it is missed; read as a descriptor.
     sigset_t child;
@@ -83,7 +89,7 @@ void report(int fd, const char* what, long number) {
     const int changes = signalfd(-1, &child, SFD_CLOEXEC);
     if (changes < 0) _exit(125);
     const pid_t program = fork();
-    if (program == 0) becomeProgram(terminal, home, argv, envp, ignored, background);
+    if (program == 0) becomeProgram(terminal, home, argv, envp, ignored, background, closedToTheProgram && geteuid() == 0);
     setpgid(program, program);
     report(events, "pid", program);
     int fromTest = commands;
@@ -150,6 +156,10 @@ TerminalProgram::TerminalProgram(Options options)
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     const std::string home = options.home.string();
+    if (options.terminalClosedToTheProgram && geteuid() == 0) {
+        notStarted_ = giveToUnprivilegedUser(options.home);
+        if (!notStarted_.empty()) return;
+    }
 
     int events[2], commands[2];
     if (pipe2(events, O_CLOEXEC) != 0) return;
@@ -163,7 +173,8 @@ TerminalProgram::TerminalProgram(Options options)
         close(events[0]);
         close(commands[1]);
         becomeShell(terminal_.terminalName().c_str(), terminal_.master(), events[1], commands[0], options.jobControl,
-                    home.c_str(), argv.data(), envp.data(), options.ignored, options.background);
+                    home.c_str(), argv.data(), envp.data(), options.ignored, options.background,
+                    options.terminalClosedToTheProgram);
     }
     close(events[1]);
     close(commands[0]);

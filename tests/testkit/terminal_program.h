@@ -45,7 +45,14 @@ public:
         // Started in the background, as `tarnwick &` starts it: the stand-in keeps the terminal's
         // foreground until fg.
         bool background = false;
+        // A terminal the program's user may not open anew (as after su or sudo -u: a terminal of
+        // another user's): it has no permissions left, and where the test is root the program
+        // runs as nobody, its home given to nobody. It still has the terminal it was given.
+        bool terminalClosedToTheProgram = false;
     };
+    // Why the program could not be started as asked (the ids of nobody not taken, say); empty
+    // when it was.
+    const std::string& notStarted() const { return notStarted_; }
     explicit TerminalProgram(Options options);
     ~TerminalProgram();
     TerminalProgram(const TerminalProgram&) = delete;
@@ -109,6 +116,7 @@ private:
     std::string drawn_;
     std::size_t seen_ = 0;
     bool ended_ = false;
+    std::string notStarted_;
 };
 
 }  // namespace tarnwick::testkit

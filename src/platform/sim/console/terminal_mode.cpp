@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -23,7 +24,7 @@ namespace {
 
 // What the signal handlers know of the one terminal set for line editing. Handlers run on any
 // thread and may call only async-signal-safe functions: tcgetpgrp, getpgrp, gettid, tcsetattr,
-// sigaction, pthread_sigmask, raise, nanosleep and write.
+// sigaction, pthread_sigmask, raise, nanosleep, poll and write.
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free &&
                   std::atomic<pid_t>::is_always_lock_free,
               "the handlers read these atomics");
@@ -33,6 +34,9 @@ std::atomic<int> continuedWriter{-1};
 // shell's is untouched): what an end writes never holds the end up, even on a terminal whose
 // output is stopped (Ctrl-S) or taken by a writer that waits.
 std::atomic<int> lineEndWriter{-1};
+// The output terminal as the process was given it, for the line end where no description of its
+// own could be had (a terminal this user may not open anew, after su say).
+std::atomic<int> givenOutput{-1};
 std::atomic<bool> lineOpen{false};  // the last output left the cursor after text on its row
 termios editingMode{};
 termios ownMode{};
@@ -256,9 +260,15 @@ void beforeEnding(bool forGood) {
     giveBack(forGood ? GivingBack::forGood : GivingBack::untilItGoesOn);
     if (!forGood) return;
     // A terminal that does not take the line end at once goes without it.
-    if (const int output = lineEndWriter.load(); output >= 0 && lineOpen.exchange(false)) {
-        const TtouHeld held;
+    if (!lineOpen.exchange(false)) return;
+    const TtouHeld held;
+    if (const int output = lineEndWriter.load(); output >= 0) {
         [[maybe_unused]] const auto written = write(output, "\r\n", 2);
+    } else if (const int given = givenOutput.load(); given >= 0) {
+        // That description may block: only when it has room now, so the write does not wait.
+        pollfd room{given, POLLOUT, 0};
+        if (poll(&room, 1, 0) == 1 && (room.revents & POLLOUT))
+            [[maybe_unused]] const auto written = write(given, "\r\n", 2);
     }
 }
 
@@ -367,6 +377,7 @@ std::unique_ptr<TerminalMode> TerminalMode::forLineEditing(int fd, int output) {
     for (const int signal : EndingSignals::all())
         if (!isProcessorFaultSignal(signal)) sigaddset(&heldWhileChanging, signal);
     lineEndWriter = lineEndWriterFor(output);
+    givenOutput = output;
     lineOpen = false;
     redrawOwed = false;
     modeState = 0;
@@ -382,6 +393,7 @@ TerminalMode::~TerminalMode() {
     releaseSignals();
     editedTerminal = -1;
     lineEndWriter = -1;
+    givenOutput = -1;
 }
 
 void TerminalMode::wrote(std::string_view text) const {
