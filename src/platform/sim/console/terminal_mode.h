@@ -26,7 +26,9 @@ namespace tarnwick::sim {
 // gives it back first, then ends the process as that signal does (EndingSignals), after ending
 // the line the output left open (told by `wrote`), so that what the shell prints of the end
 // starts a line of its own, unless the terminal does not take it at once (its output stopped
-// with Ctrl-S, say): nothing an end writes holds the end up. Once an end has given the mode back,
+// with Ctrl-S, say): nothing an end writes holds the end up. The line end goes through a
+// description of the terminal opened anew without waiting, or, where this user may not open it
+// (after su, say), through `output` when that has room at once. Once an end has given the mode back,
 // nothing sets it again, not even a continue that comes with it. A signal that a handler had
 // before the program (a profiler's timer) gives the mode back while that handler runs, which may
 // end the process, and takes it again when it returns. The catch is in place before the editing
