@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace tarnwick::job_control {
@@ -68,15 +69,39 @@ bool processGroupIsOrphaned() {
     return orphaned;
 }
 
-void stopForTerminalInput() {
-    sigset_t input, mask;
-    sigemptyset(&input);
-    sigaddset(&input, SIGTTIN);
+bool writeWouldStop(int terminal) {
+    termios mode{};
+    return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & TOSTOP) && !inTheForegroundOf(terminal) &&
+           !processGroupIsOrphaned();
+}
+
+bool stops(int signal) {
+    struct sigaction action{};
+    sigset_t held;
+    if (sigaction(signal, nullptr, &action) != 0 || pthread_sigmask(SIG_BLOCK, nullptr, &held) != 0) return false;
+    const bool ignored = !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+    return !ignored && sigismember(&held, signal) != 1;
+}
+
+SignalHeld::SignalHeld(int signal) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_BLOCK, &only, &before_);
+}
+
+SignalHeld::~SignalHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+bool stopForTheTerminal(int signal) {
+    sigset_t stop, mask;
+    sigemptyset(&stop);
+    sigaddset(&stop, signal);
     // Raised while held, it is taken here the moment it is let through, before anything else.
-    pthread_sigmask(SIG_BLOCK, &input, &mask);
-    raise(SIGTTIN);
-    pthread_sigmask(SIG_UNBLOCK, &input, nullptr);
+    pthread_sigmask(SIG_BLOCK, &stop, &mask);
+    raise(signal);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    return true;
 }
 
 }  // namespace tarnwick::job_control

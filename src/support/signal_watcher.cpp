@@ -26,15 +26,17 @@ SignalWatcher::SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std:
     if (wakeUp_ == 0) return;  // nothing to watch
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
     // The stops it is asked for come to its thread alone, held there from its start; every other
-    // thread is stopped by SIGTTIN as the terminal stops a process.
+    // thread is stopped by them as the terminal stops a process. One the process was started
+    // ignoring stays ignored.
     taken_ = signals_;
-    sigset_t input, before;
-    sigemptyset(&input);
-    if (struct sigaction now{}; sigaction(SIGTTIN, nullptr, &now) == 0 && !isIgnored(now)) {
-        sigaddset(&taken_, SIGTTIN);
-        sigaddset(&input, SIGTTIN);
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (const int stop : {SIGTTIN, SIGTTOU}) {
+        if (struct sigaction now{}; sigaction(stop, nullptr, &now) != 0 || isIgnored(now)) continue;
+        sigaddset(&taken_, stop);
+        sigaddset(&stops, stop);
     }
-    pthread_sigmask(SIG_BLOCK, &input, &before);
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
     thread_ = std::thread([this] { watch(); });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
@@ -82,22 +84,19 @@ void SignalWatcher::endAsASecondSignal(int signal) {
 
 int SignalWatcher::secondSignalWaiting() const { return signalled_ ? waitingAmong(signals_) : 0; }
 
-bool SignalWatcher::stopForTheTerminal() {
-    if (!sigismember(&taken_, SIGTTIN) || !thread_.joinable()) {
-        // No signal here logs out (or the stop is no watcher's): nothing to tell apart.
-        job_control::stopForTerminalInput();
-        return true;
-    }
+bool SignalWatcher::stopForTheTerminal(int signal) {
+    // No signal here logs out (or the stop is no watcher's): nothing to tell apart.
+    if (!sigismember(&taken_, signal) || !thread_.joinable()) return job_control::stopForTheTerminal(signal);
     std::unique_lock lock(stopsMutex_);
     const std::uint64_t asked = ++stopsAsked_;
     lock.unlock();
-    pthread_kill(thread_.native_handle(), SIGTTIN);
+    pthread_kill(thread_.native_handle(), signal);
     lock.lock();
     stopsAnswered_.wait(lock, [&] { return stopsDone_ >= asked; });
     return !runEnds_;
 }
 
-void SignalWatcher::answerTheStops() {
+void SignalWatcher::answerTheStops(int signal) {
     std::uint64_t asked = 0;
     {
         std::lock_guard lock(stopsMutex_);
@@ -107,7 +106,7 @@ void SignalWatcher::answerTheStops() {
     // nothing more is read, and the process is not stopped where its end would wait for a
     // continue.
     const bool runEnds = signalled_ || waitingAmong(signals_) != 0 || process_ending::settledStatus();
-    if (!runEnds) job_control::stopForTerminalInput();
+    if (!runEnds) job_control::stopForTheTerminal(signal);
     {
         std::lock_guard lock(stopsMutex_);
         stopsDone_ = std::max(stopsDone_, asked);
@@ -123,8 +122,8 @@ void SignalWatcher::watch() {
         int signal = 0;
         if (sigwait(&taken_, &signal) != 0) continue;
         if (stopping_) return;
-        if (signal == SIGTTIN) {
-            answerTheStops();
+        if (signal == SIGTTIN || signal == SIGTTOU) {
+            answerTheStops(signal);
             continue;
         }
         if (signalled_) endAsASecondSignal(signal);

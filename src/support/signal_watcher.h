@@ -44,19 +44,20 @@ public:
     // settled if it did first. What must be put back is put back first.
     [[noreturn]] static void endAsASecondSignal(int signal);
 
-    // For a reader of the process's terminal that found the process in the terminal's background
-    // (its read failed there, SIGTTIN held on its thread): stops the process as the terminal
-    // would have (job_control::stopForTerminalInput), unless a signal that logs out came, taken
-    // or still waiting: the run ends then, and nothing more need be read. Only the watcher's
-    // thread, which takes those signals, can tell that whichever thread runs first after a
-    // continue (a shell's kill of a stopped job sends the signal, then a continue), so the stop
-    // is made there. True once the process went on after the stop; false when the run ends. From
-    // any thread but the watcher's.
-    bool stopForTheTerminal();
+    // For a reader or writer of the process's terminal that found the process in the terminal's
+    // background (its read failed there, or its write would stop it; the signal held on its
+    // thread): stops the process as the terminal would have (job_control::stopForTheTerminal,
+    // SIGTTIN for a read, SIGTTOU for a write), unless a signal that logs out came, taken or still
+    // waiting, or the program settled its status: the run ends then, and nothing more need be
+    // read or held back. Only the watcher's thread, which takes those signals, can tell that
+    // whichever thread runs first after a continue (a shell's kill of a stopped job sends the
+    // signal, then a continue), so the stop is made there. True once the process went on after
+    // the stop; false when the run ends. From any thread but the watcher's.
+    bool stopForTheTerminal(int signal);
 
 private:
     void watch();
-    void answerTheStops();
+    void answerTheStops(int signal);
 
     RunLoop& loop_;
     std::function<void()> onSignal_;

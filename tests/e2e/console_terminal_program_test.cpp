@@ -281,7 +281,8 @@ TEST_F(ConsoleTerminalProgramTest, AStopWhileAPreloadedHandlerRunsStillDrawsTheL
 // A job in the background that reads the terminal stops there (SIGTTIN), as any program does, and
 // a kill of the job from the shell (the signal, then a continue) ends it as a logout, without a
 // key and without fg: it never stops again for the terminal on its way out, though what was typed
-// still waits there. Started in the background (`tarnwick &`), or put there with Ctrl-Z and bg.
+// still waits there. Started in the background (`tarnwick &`), or put there with Ctrl-Z and bg;
+// or stopped for its output (SIGTTOU), at a terminal that stops output from the background.
 TEST_F(ConsoleTerminalProgramTest, ABackgroundJobStoppedForTheTerminalEndsWhenTheShellKillsIt) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         testkit::TerminalProgram::Options options{home.path(), kDefaultSession};
@@ -303,6 +304,17 @@ TEST_F(ConsoleTerminalProgramTest, ABackgroundJobStoppedForTheTerminalEndsWhenTh
         ASSERT_EQ(program->waitUntilStopped(), SIGTTIN) << program->events();
         program->killJob(signal);
         expectEnd(0, std::string("put in the background with bg, killed with ") + strsignal(signal));
+
+        // A terminal that stops output from the background (stty tostop) stops it at its first
+        // line there; killed, it writes its last lines all the same, and exits.
+        testkit::TerminalProgram::Options tostop{home.path(), kDefaultSession};
+        tostop.background = true;
+        tostop.tostop = true;
+        program.emplace(std::move(tostop));
+        ASSERT_EQ(program->waitUntilStopped(), SIGTTOU) << program->events() << program->drawn();
+        program->killJob(signal);
+        expectEnd(0, std::string("stopped for its output, killed with ") + strsignal(signal));
+        EXPECT_NE(program->drawn().find("application ended with status 0"), std::string::npos) << program->drawn();
     }
 }
 

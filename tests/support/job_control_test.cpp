@@ -1,6 +1,7 @@
 // Where a process stands in job control: a group a shell can continue, or an orphaned one, where
 // no stop for the terminal ever comes. Each case places a child process of its own.
 
+#include <csignal>
 #include <cstdlib>
 
 #include <sys/wait.h>
@@ -54,7 +55,7 @@ TEST_F(JobControlTest, AStopForTheTerminalThatNeverComesReturnsAtOnce) {
         {
             setsid();
             testkit::killThisProcessAfter(30);
-            job_control::stopForTerminalInput();
+            job_control::stopForTheTerminal(SIGTTIN);
             std::_Exit(7);
         },
         ::testing::ExitedWithCode(7), "");

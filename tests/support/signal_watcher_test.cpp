@@ -322,7 +322,7 @@ TEST_F(SignalWatcherTest, AStopForTheTerminalStopsTheProcessUntilAContinue) {
                 kill(stopped, SIGCONT);
                 std::_Exit(0);
             }
-            std::_Exit(watcher.stopForTheTerminal() ? 7 : 3);
+            std::_Exit(watcher.stopForTheTerminal(SIGTTIN) ? 7 : 3);
         },
         ::testing::ExitedWithCode(7), "");
 }
@@ -346,7 +346,7 @@ TEST_F(SignalWatcherTest, AStopForTheTerminalAskedForWhileASignalThatLogsOutWait
             }
             kill(getpid(), SIGTERM);
             std::atomic<int> answer{-1};
-            std::thread reader([&] { answer = watcher.stopForTheTerminal() ? 1 : 0; });
+            std::thread reader([&] { answer = watcher.stopForTheTerminal(SIGTTIN) ? 1 : 0; });
             while (!waitsForTheThread(watcherThread, SIGTTIN)) usleep(1000);
             sem_post(&watcherLetGo);
             reader.join();

@@ -142,6 +142,11 @@ void report(int fd, const char* what, long number) {
 TerminalProgram::TerminalProgram(Options options)
     : terminal_(options.columns), screen_(options.columns), patience_(options.patience) {
     if (!terminal_.opened()) return;
+    if (options.tostop) {
+        termios mode = terminal_.mode();
+        mode.c_lflag |= TOSTOP;
+        tcsetattr(terminal_.terminal(), TCSANOW, &mode);
+    }
     before_ = terminal_.mode();
     std::vector<std::string> arguments{TARNWICK_BINARY};
     std::vector<char*> argv;

@@ -49,6 +49,8 @@ public:
         // another user's): it has no permissions left, and where the test is root the program
         // runs as nobody, its home given to nobody. It still has the terminal it was given.
         bool terminalClosedToTheProgram = false;
+        // The terminal stops output from the background (stty tostop).
+        bool tostop = false;
     };
     // Why the program could not be started as asked (the ids of nobody not taken, say); empty
     // when it was.

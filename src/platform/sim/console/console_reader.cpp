@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -30,29 +31,16 @@ bool pending(int fd) {
     return poll(&more, 1, 0) > 0 && (more.revents & POLLIN);
 }
 
-// Whether the process was started ignoring or holding the signal.
-bool ignoredOrHeld(int signal) {
-    struct sigaction now{};
-    sigset_t held;
-    return (sigaction(signal, nullptr, &now) == 0 && isIgnored(now)) ||
-           (pthread_sigmask(SIG_SETMASK, nullptr, &held) == 0 && sigismember(&held, signal) == 1);
-}
-
 }  // namespace
 
 ConsoleReader::ConsoleReader(Console& console, int fd, bool keystrokes, const TerminalMode* terminal,
-                             StopForTheTerminal stopForTheTerminal)
+                             job_control::StopForTheTerminal stopForTheTerminal)
     : console_(console),
       fd_(fd),
       keystrokes_(keystrokes),
       terminal_(terminal),
       stopForTheTerminal_(std::move(stopForTheTerminal)),
-      stopsForTheTerminal_(isatty(fd) == 1 && !ignoredOrHeld(SIGTTIN)) {
-    if (!stopForTheTerminal_)
-        stopForTheTerminal_ = [] {
-            job_control::stopForTerminalInput();
-            return true;
-        };
+      stopsForTheTerminal_(isatty(fd) == 1 && job_control::stops(SIGTTIN)) {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
     if (keystrokes_) console_.watchKeyboard([this] { send(wake_[1], kLookAgain); });
     thread_ = std::thread([this] { read(); });
@@ -104,13 +92,9 @@ bool ConsoleReader::typingEnded(bool ended) {
 
 void ConsoleReader::read() {
     giveThisThreadASignalStack();
-    if (stopsForTheTerminal_) {
-        // A read from the background fails here, and the stop is asked for (readFromTheBackground).
-        sigset_t input;
-        sigemptyset(&input);
-        sigaddset(&input, SIGTTIN);
-        pthread_sigmask(SIG_BLOCK, &input, nullptr);
-    }
+    // A read from the background fails here, and the stop is asked for (readFromTheBackground).
+    std::optional<job_control::SignalHeld> heldForGood;
+    if (stopsForTheTerminal_) heldForGood.emplace(SIGTTIN);
     using Typing = TerminalLineEditor::Typing;
     const int continued = terminal_ ? terminal_->continuedSignal() : -1;
     Typing typing = keystrokes_ ? console_.typing() : Typing::goesOn;
@@ -150,7 +134,7 @@ void ConsoleReader::read() {
         if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (count < 0 && readFromTheBackground()) {
             // Stopped until a continue, and then read again; or the run ends, read no more.
-            if (!stopForTheTerminal_()) return;
+            if (!stopForTheTerminal_(SIGTTIN)) return;
             continue;
         }
         if (count <= 0) break;

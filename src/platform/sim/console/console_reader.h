@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+#include "support/job_control.h"
+
 namespace tarnwick::sim {
 
 class Console;
@@ -30,9 +32,8 @@ class TerminalMode;
 // ignored, or an orphaned process group), that read fails the input, as the kernel has it.
 class ConsoleReader {
 public:
-    using StopForTheTerminal = std::function<bool()>;
     ConsoleReader(Console& console, int fd, bool keystrokes = false, const TerminalMode* terminal = nullptr,
-                  StopForTheTerminal stopForTheTerminal = {});
+                  job_control::StopForTheTerminal stopForTheTerminal = job_control::stopForTheTerminal);
     ~ConsoleReader();
     ConsoleReader(const ConsoleReader&) = delete;
     ConsoleReader& operator=(const ConsoleReader&) = delete;
@@ -51,7 +52,7 @@ private:
     int fd_;
     bool keystrokes_;
     const TerminalMode* terminal_;
-    StopForTheTerminal stopForTheTerminal_;
+    job_control::StopForTheTerminal stopForTheTerminal_;
     bool stopsForTheTerminal_ = false;  // a terminal, and SIGTTIN neither ignored nor held at start
     // Written 0 to stop for good, 1 when the keyboard is wanted again or no longer.
     int wake_[2] = {-1, -1};

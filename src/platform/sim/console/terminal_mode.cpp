@@ -58,9 +58,10 @@ std::atomic<pid_t> changer{0};
 
 std::atomic<const TerminalModeSeams*> seams{nullptr};
 
-// The stops of job control the mode gives the terminal back for: Ctrl-Z's, and a read from the
-// background's (which the console's reader asks for: job_control::stopForTerminalInput).
-constexpr int kStops[] = {SIGTSTP, SIGTTIN};
+// The stops of job control the mode gives the terminal back for: Ctrl-Z's, and those for a use of
+// the terminal from the background (which the console's reader and output ask for:
+// job_control::stopForTheTerminal).
+constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 struct sigaction previousStops[std::size(kStops)]{}, previousContinue{};
 struct sigaction onStop{};
 bool stopsCaught[std::size(kStops)]{};
@@ -70,25 +71,6 @@ bool continueCaught = false;
 // that returns last, when a tick held the terminal across the stop) tells it, so that the line is
 // drawn again whichever way the mode comes back.
 std::atomic<bool> redrawOwed{false};
-
-// Held while this process writes the end of a line to the terminal: a process that is not in the
-// terminal's foreground may have to (its run ends while a shell has the terminal), and must not
-// be stopped for it.
-class TtouHeld {
-public:
-    TtouHeld() {
-        sigset_t ttou;
-        sigemptyset(&ttou);
-        sigaddset(&ttou, SIGTTOU);
-        pthread_sigmask(SIG_BLOCK, &ttou, &mask_);
-    }
-    ~TtouHeld() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
-    TtouHeld(const TtouHeld&) = delete;
-    TtouHeld& operator=(const TtouHeld&) = delete;
-
-private:
-    sigset_t mask_;
-};
 
 // What a change of the mode holds on its thread: SIGTTOU (a change from the background must not
 // stop the process), the stop and the continue, and the signals that may end the process but the
@@ -261,7 +243,9 @@ void beforeEnding(bool forGood) {
     if (!forGood) return;
     // A terminal that does not take the line end at once goes without it.
     if (!lineOpen.exchange(false)) return;
-    const TtouHeld held;
+    // This process may be in the terminal's background (its run ends while a shell has the
+    // terminal), and must not be stopped for the line end.
+    const job_control::SignalHeld held(SIGTTOU);
     if (const int output = lineEndWriter.load(); output >= 0) {
         [[maybe_unused]] const auto written = write(output, "\r\n", 2);
     } else if (const int given = givenOutput.load(); given >= 0) {
