@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/console/terminal_mode.h"
+#include "support/job_control.h"
 #include "testkit/ending_signal_kit.h"
 #include "testkit/pseudo_terminal.h"
 #include "testkit/stack_overflow.h"
@@ -242,35 +243,63 @@ TEST_F(TerminalModeTest, TheContinuePipeOutlivesTheModeSoNoFileTakesItsNumber) {
     EXPECT_FALSE(readable(heard)) << "what the last mode was told is not told again";
 }
 
-// Stopped (Ctrl-Z), the process leaves the terminal in its own mode for the shell; continued,
-// it sets the editing mode again and says so.
-TEST_F(TerminalModeTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
-    int talk[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, talk), 0);
-    const pid_t child = childWithTheMode(pty.terminal(), talk[1], [](const sim::TerminalMode& mode, int test) {
-        raise(SIGTSTP);
-        pollfd continued{mode.continuedSignal(), POLLIN, 0};
-        const char heard = poll(&continued, 1, 10000) == 1 ? 'y' : 'n';
-        [[maybe_unused]] auto written = write(test, &heard, 1);
-        char looked;
-        [[maybe_unused]] auto read = ::read(test, &looked, 1);  // until the test has looked
-    });
-    close(talk[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status)) << status;
-    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
+// A handler of someone else's, there before the program.
+void installEarlierHandler(int signal, void (*handler)(int)) {
+    struct sigaction earlier{};
+    earlier.sa_handler = handler;
+    sigemptyset(&earlier.sa_mask);
+    sigaction(signal, &earlier, nullptr);
+}
 
-    kill(child, SIGCONT);
-    char heard = 0;
-    EXPECT_EQ(read(talk[0], &heard, 1), 1);
-    EXPECT_EQ(heard, 'y');
-    EXPECT_FALSE(pty.mode().c_lflag & (ICANON | ECHO)) << describeMode(pty.mode());
-    EXPECT_EQ(write(talk[0], "k", 1), 1);
-    close(talk[0]);
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
+// Stopped (Ctrl-Z, or a stop for the terminal, as a read from the background asks), the process
+// leaves the terminal in its own mode for the shell; continued, it sets the editing mode again and
+// says so, so that the line is drawn again. So too when the stop comes while a profiler's tick
+// holds the terminal (its handler runs, here the one that stops): the continue cannot take the
+// editing mode while the tick holds it, so the tick's return takes it, and says so.
+void (*stopTheChild)() = nullptr;
+
+TEST_F(TerminalModeTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
+    struct Way {
+        const char* name;
+        void (*stop)();
+        void (*beforeTheMode)();
+    };
+    for (const Way& way :
+         {Way{"Ctrl-Z", [] { raise(SIGTSTP); }, nullptr},
+          Way{"a stop for the terminal", [] { job_control::stopForTheTerminal(SIGTTIN); }, nullptr},
+          Way{"Ctrl-Z while a tick runs", [] { raise(SIGPROF); },
+              [] { installEarlierHandler(SIGPROF, [](int) { raise(SIGTSTP); }); }}}) {
+        stopTheChild = way.stop;
+        int talk[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, talk), 0);
+        const pid_t child = childWithTheMode(
+            pty.terminal(), talk[1],
+            [](const sim::TerminalMode& mode, int test) {
+                stopTheChild();
+                pollfd continued{mode.continuedSignal(), POLLIN, 0};
+                const char heard = poll(&continued, 1, 10000) == 1 ? 'y' : 'n';
+                [[maybe_unused]] auto written = write(test, &heard, 1);
+                char looked;
+                [[maybe_unused]] auto read = ::read(test, &looked, 1);  // until the test has looked
+            },
+            Place::group, way.beforeTheMode);
+        close(talk[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WUNTRACED), child) << way.name;
+        ASSERT_TRUE(WIFSTOPPED(status)) << way.name << ": " << status;
+        EXPECT_TRUE(sameMode(pty.mode(), own)) << way.name << ": " << describeMode(pty.mode());
+
+        kill(child, SIGCONT);
+        char heard = 0;
+        EXPECT_EQ(read(talk[0], &heard, 1), 1) << way.name;
+        EXPECT_EQ(heard, 'y') << way.name << ": the line editor never heard that the program went on";
+        EXPECT_FALSE(pty.mode().c_lflag & (ICANON | ECHO)) << way.name << ": " << describeMode(pty.mode());
+        EXPECT_EQ(write(talk[0], "k", 1), 1);
+        close(talk[0]);
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << way.name << ": " << status;
+        EXPECT_TRUE(sameMode(pty.mode(), own)) << way.name << ": " << describeMode(pty.mode());
+    }
 }
 
 // Where no shell controls the process group, the stop never happens: the process goes on in the
@@ -301,13 +330,6 @@ TEST_F(TerminalModeTest, AStopThatNeverHappensLeavesTheEditingMode) {
 // The terminal side in the next child (fork copies it), for its handlers to look at.
 int childsTerminal = -1;
 volatile sig_atomic_t handlerSawItsOwnMode = 0;
-
-void installEarlierHandler(int signal, void (*handler)(int)) {
-    struct sigaction earlier{};
-    earlier.sa_handler = handler;
-    sigemptyset(&earlier.sa_mask);
-    sigaction(signal, &earlier, nullptr);
-}
 
 // A handler that had the signal before the program (a profiler's tick, a library's) sees the
 // terminal's own mode while it runs, in case it ends the process, and the line editor has its mode
@@ -582,39 +604,6 @@ TEST_F(TerminalModeTest, AnEarlierHandlerReturningBeforeAStopHappensLeavesTheTer
     ASSERT_TRUE(WIFSTOPPED(status)) << status;
     EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
     kill(child, SIGCONT);
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
-// A stop that comes while a profiler's tick holds the terminal (its handler runs, here the one
-// that stops): the continue cannot take the editing mode while the tick holds it, so the tick's
-// return takes it, and the line editor hears that the program went on, as from the continue.
-TEST_F(TerminalModeTest, AStopWhileATickHoldsTheTerminalStillTellsTheLineEditorWhenTheModeComesBack) {
-    int talk[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, talk), 0);
-    const pid_t child = childWithTheMode(
-        pty.terminal(), talk[1],
-        [](const sim::TerminalMode& mode, int test) {
-            raise(SIGPROF);
-            pollfd continued{mode.continuedSignal(), POLLIN, 0};
-            const char heard = poll(&continued, 1, 0) == 1 ? 'y' : 'n';
-            [[maybe_unused]] auto written = write(test, &heard, 1);
-            char looked;
-            [[maybe_unused]] auto read = ::read(test, &looked, 1);  // until the test has looked
-        },
-        Place::group, [] { installEarlierHandler(SIGPROF, [](int) { raise(SIGTSTP); }); });
-    close(talk[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status)) << status;
-    EXPECT_TRUE(sameMode(pty.mode(), own)) << describeMode(pty.mode());
-    kill(child, SIGCONT);
-    char heard = 0;
-    EXPECT_EQ(read(talk[0], &heard, 1), 1);
-    EXPECT_EQ(heard, 'y') << "the line editor never heard that the program went on";
-    EXPECT_FALSE(pty.mode().c_lflag & (ICANON | ECHO)) << describeMode(pty.mode());
-    EXPECT_EQ(write(talk[0], "k", 1), 1);
-    close(talk[0]);
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -213,12 +213,7 @@ void stopping(int signal) {
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(signal, &stop, nullptr);
-    sigset_t stopOnly, mask;
-    sigemptyset(&stopOnly);
-    sigaddset(&stopOnly, signal);
-    pthread_sigmask(SIG_UNBLOCK, &stopOnly, &mask);
-    raise(signal);
-    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    job_control::stopForTheTerminal(signal);
     // The continue's own handler may have come first and found the mode suspended: whoever sets
     // it tells the line editor.
     if (goesOn()) takeAgainAfterAStop();
