@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/files.h"
+#include "support/text.h"
 
 namespace tarnwick::json {
 
@@ -392,7 +393,7 @@ private:
             if (const auto* items = open_[i].value.asArray())
                 place += "[" + std::to_string(items->size()) + "]";
             else
-                place += "." + open_[i].key;
+                place = memberPlace(place, open_[i].key);
         }
         return place;
     }
@@ -456,9 +457,15 @@ std::string Reading::why() const {
     case Refusal::notJson: return "is not valid JSON";
     case Refusal::tooDeep:
         return "nests arrays and objects more than " + std::to_string(kMaximumDepth) + " levels deep";
-    case Refusal::repeatedKey: return "holds the key \u201C" + key + "\u201D twice";
+    case Refusal::repeatedKey: return "holds the key " + text::quoted(key) + " twice";
     }
     return {};
+}
+
+std::string memberPlace(std::string_view place, std::string_view key) {
+    std::string member(place);
+    member += '.';
+    return member += text::quoted(key, text::QuoteMarks::none);
 }
 
 std::optional<Value> parse(std::string_view text) {

@@ -75,16 +75,23 @@ struct Reading {
     std::optional<Value> value;  // nothing when refused
     Refusal refusal = Refusal::none;
     // For repeatedKey, the first key found twice in one object, and where that object is below
-    // the top, as ".names" or "[2].a" ("" for the top itself).
+    // the top, as ".names" or "[2].a" ("" for the top itself; keys on the way as memberPlace
+    // writes them).
     std::string key;
     std::string place;
 
     // Why the text was refused, as the end of a sentence whose subject is the text ("is not valid
     // JSON", "nests arrays and objects more than 512 levels deep") or, for a repeated key, the
-    // object that holds it ("holds the key “a” twice"). Empty when nothing was refused.
+    // object that holds it ("holds the key “a” twice", a long key quoted by its start and its
+    // length, as text::quoted quotes it). Empty when nothing was refused.
     std::string why() const;
 };
 Reading parseDocument(std::string_view text, RepeatedKeys repeated);
+
+// The place of an object's member below `place`, as sentences name places in a document
+// (".names", "displays[0].id"): the key as a sentence quotes it unmarked (text::quoted), so that a
+// key of megabytes is named by its start and its length and the place stays one short line.
+std::string memberPlace(std::string_view place, std::string_view key);
 
 // How deeply arrays and objects nest in a value as JSON would write it: 0 for a string or a
 // number, 1 for an array of them. parse() reads back what is at most kMaximumDepth deep.

@@ -172,6 +172,13 @@ TEST(AppPreferencesStoreTest, AnUnreadableDomainIsToldWithItsFileAndReason) {
     };
     EXPECT_EQ(reason(R"({"a\u001b[2J": 1, "a\u001b[2J": 2})"), "it holds the key \u201Ca\\u001B[2J\u201D twice");
     EXPECT_EQ(reason(R"({"k\r\n\\": {"$type": "url", "value": 1}})"), "k\\r\\n\\\\.value must be a string");
+    // A key of megabytes is quoted by its start and its length, in the key and in the place.
+    const std::string key(2'000'000, 'k');
+    const std::string start = std::string(64, 'k') + "\u2026";
+    EXPECT_EQ(reason("{\"" + key + "\": 1, \"" + key + "\": 2}"),
+              "it holds the key \u201C" + start + "\u201D (2000000 characters) twice");
+    EXPECT_EQ(reason("{\"" + key + "\": {\"$type\": \"url\", \"value\": 1}}"),
+              start + " (2000000 characters).value must be a string");
 }
 
 // A number too large for any double is no reason to refuse the file: it reads as infinity, which

@@ -141,6 +141,13 @@ TEST(JsonReadingTest, AReadingSaysWhyItRefusedTheText) {
     EXPECT_EQ(why(R"({"names":{"x":"A","y":"B","x":"C"}})"), "holds the key \u201Cx\u201D twice at .names");
     EXPECT_EQ(why(R"({"l":[0,{"a":1},[{"b":1,"b":1}]]})"), "holds the key \u201Cb\u201D twice at .l[2][0]");
     EXPECT_EQ(why(R"([{"a":1},{"a":1,"c":{"d":[]},"c":2}])"), "holds the key \u201Cc\u201D twice at [1]");
+    // A key of megabytes is named by its start and its length, in the sentence and in the place.
+    const std::string million(1'000'000, 'k');
+    const std::string start = std::string(64, 'k') + "\u2026";
+    EXPECT_EQ(why("{\"" + million + "\":1,\"" + million + "\":2}"),
+              "holds the key \u201C" + start + "\u201D (1000000 characters) twice");
+    EXPECT_EQ(why("{\"" + million + "\":{\"a\":1,\"a\":2}}"),
+              "holds the key \u201Ca\u201D twice at ." + start + " (1000000 characters)");
     // The same key in different objects, or at different depths, is no repetition.
     EXPECT_EQ(why(R"({"a":{"a":{"a":1}},"b":[{"a":1},{"a":2}]})"), "read");
 
