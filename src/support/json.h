@@ -19,8 +19,11 @@ bool isValidFragment(const Value& value);
 enum class Style { compact, pretty };
 
 // Writes JSON with sorted keys and the platform serialiser's escaping ("/" written as "\/").
-// Pretty output indents by two spaces and separates keys with " : ". Returns nothing when the
-// value cannot be represented; a top-level fragment is accepted only when allowFragments is set.
+// Pretty output indents by two spaces and separates keys with " : ". A number read from text is
+// written as that text wherever its double would write another number (18446744073709551617,
+// 0.1000000000000000055511151231257827, 1e400), so that a file read and written back keeps it.
+// Returns nothing when the value cannot be represented; a top-level fragment is accepted only when
+// allowFragments is set.
 std::optional<std::string> write(const Value& value, Style style = Style::compact, bool allowFragments = false);
 
 // Deepest nesting of arrays and objects that parse() accepts.

@@ -214,6 +214,36 @@ TEST(AppPreferencesStoreTest, ANumberTooLargeForADoubleReadsAsInfinityAndStaysAs
     EXPECT_EQ(sim::MemoryUserDefaults(file).object("applicationIconSize")->numberText(), "-1E+999");
 }
 
+// A number of a key the program does not use stays in the file as it was written through a save
+// of the settings, also where no double holds it exactly.
+TEST(AppPreferencesStoreTest, NumbersOfUnusedKeysAreSavedAsTheyWereWritten) {
+    testkit::TempFolder home;
+    const auto file = home / "local.orlenbay.Tarnwick.json";
+    const std::string numbers[] = {"18446744073709551617", "-9223372036854775809", "12345678901234567890123",
+                                   "0.1000000000000000055511151231257827", "1e400", "1e-400", "2.5"};
+    std::string content = "{";
+    for (std::size_t i = 0; i < std::size(numbers); ++i) content += "\"unused" + std::to_string(i) + "\": " + numbers[i] + ", ";
+    std::ofstream(file) << content + R"("overlaysPaused": false})";
+    sim::MemoryUserDefaults defaults(file);
+    ASSERT_FALSE(defaults.unreadable());
+    AppPreferencesStore store(defaults);
+    const AppPreferences read = store.value();
+    AppPreferences paused = read;
+    paused.paused = true;
+    store.save(paused, read);
+    ASSERT_FALSE(defaults.saveFailure());
+
+    std::ifstream in(file);
+    const std::string saved(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(saved.find("\"overlaysPaused\" : true"), std::string::npos) << saved;
+    // Each on a line of its own, the last key of the sorted file without a comma.
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const std::string line = "\"unused" + std::to_string(i) + "\" : " + numbers[i];
+        const bool last = i + 1 == std::size(numbers);
+        EXPECT_NE(saved.find(line + (last ? "\n}" : ",\n")), std::string::npos) << numbers[i] << " in " << saved;
+    }
+}
+
 TEST(BannerPreferencesTest, StoresTheClampedScale) {
     sim::MemoryUserDefaults defaults;
     BannerPreferences banner(defaults);
