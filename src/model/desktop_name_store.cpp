@@ -53,7 +53,7 @@ Document decode(const std::string& bytes) {
         // The same desktop named twice, as the same UUID spelled in two cases is.
         if (reading.place == ".names")
             notRead(DesktopCatalogUnavailable(kAmbiguous),
-                    "it names the desktop " + files::curlyQuoted(reading.key) + " twice");
+                    "it names the desktop " + text::quoted(reading.key) + " twice");
         notRead(notInTheCorrectFormat(),
                 (reading.place.empty() ? "it" : files::curlyQuoted(reading.place.substr(1))) + " " + reading.why());
     }
@@ -71,7 +71,7 @@ Document decode(const std::string& bytes) {
     document.version = *number;
     for (const auto& [key, name] : *members) {
         if (!name.asString())
-            notRead(notInTheCorrectFormat(), "the name of " + files::curlyQuoted(key) + " is not a string");
+            notRead(notInTheCorrectFormat(), "the name of " + text::quoted(key) + " is not a string");
         document.names.emplace(key, *name.asString());
     }
     return document;
@@ -159,7 +159,7 @@ void DesktopNameStore::load() {
                                                             std::to_string(documentVersion));
     for (const auto& [key, name] : document.names)
         if (!uuid::parse(key))
-            notRead(DesktopCatalogUnavailable(kUnreadable), "its names have the key " + files::curlyQuoted(key) +
+            notRead(DesktopCatalogUnavailable(kUnreadable), "its names have the key " + text::quoted(key) +
                                                                  ", which is not a desktop\u2019s UUID");
     Names entries;
     std::map<std::string, std::string> spelled;  // each UUID's key as the file spells it
@@ -167,8 +167,8 @@ void DesktopNameStore::load() {
         const std::string canonical = *uuid::canonical(key);
         if (auto [first, added] = spelled.emplace(canonical, key); !added)
             notRead(DesktopCatalogUnavailable(kAmbiguous),
-                    "it names the desktop " + files::curlyQuoted(canonical) + " twice, as " +
-                        files::curlyQuoted(first->second) + " and " + files::curlyQuoted(key));
+                    "it names the desktop " + text::quoted(canonical) + " twice, as " +
+                        text::quoted(first->second) + " and " + text::quoted(key));
         entries.emplace(canonical, name);
     }
     // Names are kept as stored; blank ones are hidden by names().

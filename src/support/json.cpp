@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "support/files.h"
+#include "support/text.h"
 
 namespace tarnwick::json {
 
@@ -39,12 +41,28 @@ bool isNumberToken(std::string_view text) {
     return i == text.size();
 }
 
-// A number read from text that no double holds (1e400): its value is the infinity of its sign,
-// and its text, which reads back as that infinity, is how JSON writes it. Any other infinity, or
-// NaN, has no JSON form.
-bool isWrittenAsItsText(const Floating& number) {
-    return std::isinf(number.value) && isNumberToken(number.written) &&
-           (number.written.front() == '-') == (number.value < 0) && isBeyondDouble(number.written);
+// Whether a number's text reads as the double it was read as: the nearest double to it, or 0 for
+// one too small for any (1e-400), or the infinity of its sign for one too large (1e400).
+bool readsAs(std::string_view text, double value) {
+    if (std::isinf(value)) return (text.front() == '-') == (value < 0) && isBeyondDouble(text);
+    double nearest = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), nearest);
+    if (error == std::errc::result_out_of_range) return value == 0 && !isBeyondDouble(text);
+    return error == std::errc() && end == text.data() + text.size() && nearest == value;
+}
+
+// A number read from text is written back as that text wherever its double would write another
+// number: one too large for any double (1e400, read as infinity), a whole number past 64 bits
+// (18446744073709551617, read as 2^64), digits past a double's (0.1000000000000000055511151231257827,
+// read as 0.1). The next read then has what this one had. Where the double writes the same number
+// ("1.50" as 1.5), or the number was made in code, nothing: the double is written. Any other
+// infinity, or NaN, has no JSON form.
+std::optional<std::string_view> textKept(const Floating& number) {
+    const std::string& text = number.written;
+    if (text.empty() || std::isnan(number.value) || !isNumberToken(text) || !readsAs(text, number.value))
+        return std::nullopt;
+    if (isSameNumberAsShortest(text, number.value)) return std::nullopt;
+    return text;
 }
 
 bool validLeaf(const Value& value) {
@@ -56,7 +74,7 @@ bool validLeaf(const Value& value) {
     case Value::Kind::string: return true;
     case Value::Kind::floating: {
         const auto& number = std::get<Floating>(value.storage());
-        return std::isfinite(number.value) || isWrittenAsItsText(number);
+        return std::isfinite(number.value) || textKept(number);
     }
     case Value::Kind::singleFloating: return std::isfinite(*value.toDouble());
     case Value::Kind::array:
@@ -134,10 +152,10 @@ void writeValue(std::string& out, const Value& value, Style style, int depth) {
     case Value::Kind::unsignedInteger: out += std::to_string(*value.toUInt64()); return;
     case Value::Kind::floating: {
         const auto& number = std::get<Floating>(value.storage());
-        if (std::isfinite(number.value))
-            writeDouble(out, number.value);
+        if (const auto kept = textKept(number))
+            out += *kept;
         else
-            out += number.written;  // validated: a number token beyond any double
+            writeDouble(out, number.value);  // validated: finite
         return;
     }
     case Value::Kind::singleFloating: writeFloat(out, static_cast<float>(*value.toDouble())); return;
@@ -392,7 +410,7 @@ private:
             if (const auto* items = open_[i].value.asArray())
                 place += "[" + std::to_string(items->size()) + "]";
             else
-                place += "." + open_[i].key;
+                place = memberPlace(place, open_[i].key);
         }
         return place;
     }
@@ -456,9 +474,15 @@ std::string Reading::why() const {
     case Refusal::notJson: return "is not valid JSON";
     case Refusal::tooDeep:
         return "nests arrays and objects more than " + std::to_string(kMaximumDepth) + " levels deep";
-    case Refusal::repeatedKey: return "holds the key \u201C" + key + "\u201D twice";
+    case Refusal::repeatedKey: return "holds the key " + text::quoted(key) + " twice";
     }
     return {};
+}
+
+std::string memberPlace(std::string_view place, std::string_view key) {
+    std::string member(place);
+    member += '.';
+    return member += text::quoted(key, text::QuoteMarks::none);
 }
 
 std::optional<Value> parse(std::string_view text) {

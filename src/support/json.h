@@ -19,8 +19,11 @@ bool isValidFragment(const Value& value);
 enum class Style { compact, pretty };
 
 // Writes JSON with sorted keys and the platform serialiser's escaping ("/" written as "\/").
-// Pretty output indents by two spaces and separates keys with " : ". Returns nothing when the
-// value cannot be represented; a top-level fragment is accepted only when allowFragments is set.
+// Pretty output indents by two spaces and separates keys with " : ". A number read from text is
+// written as that text wherever its double would write another number (18446744073709551617,
+// 0.1000000000000000055511151231257827, 1e400), so that a file read and written back keeps it.
+// Returns nothing when the value cannot be represented; a top-level fragment is accepted only when
+// allowFragments is set.
 std::optional<std::string> write(const Value& value, Style style = Style::compact, bool allowFragments = false);
 
 // Deepest nesting of arrays and objects that parse() accepts.
@@ -75,16 +78,23 @@ struct Reading {
     std::optional<Value> value;  // nothing when refused
     Refusal refusal = Refusal::none;
     // For repeatedKey, the first key found twice in one object, and where that object is below
-    // the top, as ".names" or "[2].a" ("" for the top itself).
+    // the top, as ".names" or "[2].a" ("" for the top itself; keys on the way as memberPlace
+    // writes them).
     std::string key;
     std::string place;
 
     // Why the text was refused, as the end of a sentence whose subject is the text ("is not valid
     // JSON", "nests arrays and objects more than 512 levels deep") or, for a repeated key, the
-    // object that holds it ("holds the key “a” twice"). Empty when nothing was refused.
+    // object that holds it ("holds the key “a” twice", a long key quoted by its start and its
+    // length, as text::quoted quotes it). Empty when nothing was refused.
     std::string why() const;
 };
 Reading parseDocument(std::string_view text, RepeatedKeys repeated);
+
+// The place of an object's member below `place`, as sentences name places in a document
+// (".names", "displays[0].id"): the key as a sentence quotes it unmarked (text::quoted), so that a
+// key of megabytes is named by its start and its length and the place stays one short line.
+std::string memberPlace(std::string_view place, std::string_view key);
 
 // How deeply arrays and objects nest in a value as JSON would write it: 0 for a string or a
 // number, 1 for an array of them. parse() reads back what is at most kMaximumDepth deep.

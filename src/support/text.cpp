@@ -253,6 +253,21 @@ std::string withControlsEscaped(std::string_view input) {
     return out;
 }
 
+std::string quoted(std::string_view input, QuoteMarks marks) {
+    const std::string_view open = marks == QuoteMarks::curly ? "\u201C" : marks == QuoteMarks::straight ? "\"" : "";
+    const std::string_view close = marks == QuoteMarks::curly ? "\u201D" : open;
+    size_t cut = 0;
+    size_t kept = 0;
+    for (; cut < input.size() && kept < kQuotedWhole; ++kept) cut += pieceAt(input, cut).length;
+    std::string out(open);
+    out += input.substr(0, cut);
+    if (cut == input.size()) return out += close;
+    const size_t total = kept + characterCount(input.substr(cut));
+    out += "\u2026";
+    out += close;
+    return out + " (" + counted(total, "character", "characters") + ")";
+}
+
 size_t characterCount(std::string_view input) {
     size_t count = 0;
     for (size_t at = 0; at < input.size(); ++count) at += pieceAt(input, at).length;

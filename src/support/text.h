@@ -65,6 +65,17 @@ WellFormed wellFormedAt(std::string_view input, size_t at);
 // (quotes, letters of any script), so text without any of these comes back unchanged.
 std::string withControlsEscaped(std::string_view input);
 
+// Text read from a file (a key, a value, a number as written) as a sentence quotes it, between
+// the marks: whole when it has at most kQuotedWhole characters; else its first kQuotedWhole
+// characters, "…" and how many it has, after the closing mark: “1222…” (1000000 characters). A
+// value of megabytes thus makes a line a person can read, and the sentence still names it.
+// Characters are counted as characterCount counts them and the cut falls between two of them, so
+// that withControlsEscaped, which the sentence then applies as a whole, never meets a character
+// or an escape cut in two. Nothing is escaped here.
+inline constexpr size_t kQuotedWhole = 64;
+enum class QuoteMarks { curly, straight, none };
+std::string quoted(std::string_view input, QuoteMarks marks = QuoteMarks::curly);
+
 // Number of Unicode scalar values in UTF-8 text, each ill-formed piece counted as one.
 size_t characterCount(std::string_view input);
 

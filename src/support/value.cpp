@@ -131,6 +131,21 @@ bool isBeyondDouble(std::string_view numberText) {
     return std::from_chars(numberText.data(), end, nearest).ec == std::errc::result_out_of_range;
 }
 
+bool isSameNumberAsShortest(std::string_view numberText, double value) {
+    if (!std::isfinite(value)) return false;
+    // The shortest form's exponent is within a double's range, far inside the bound that
+    // decimalOf cuts a long exponent at, so the comparison is exact.
+    const std::string written = shortest(value);
+    const auto x = decimalOf(numberText);
+    const auto y = decimalOf(written);
+    if (!x || !y) return false;
+    if (x->zero() || y->zero()) return x->zero() && y->zero();
+    if (x->negative != y->negative || x->point != y->point || x->significant != y->significant) return false;
+    for (std::int64_t i = 0; i < x->significant; ++i)
+        if (x->digit(x->first + i) != y->digit(y->first + i)) return false;
+    return true;
+}
+
 std::optional<bool> Value::asBool() const {
     if (auto b = std::get_if<bool>(&storage_)) return *b;
     return std::nullopt;

@@ -58,6 +58,11 @@ struct Floating {
 // that it reads as the infinity of its sign: 1e400, -2e308 (not 1e-400, which is too small). The
 // text is judged exactly, whatever its length: 1 followed by 400 zeros and "e-100" is not.
 bool isBeyondDouble(std::string_view numberText);
+// Whether a number's text, as JSON writes numbers, stands for exactly the number that the finite
+// double's shortest decimal form does, however it is written: "1.50" for 1.5, "1e2" for 100,
+// "-0.0" for 0; not 0.1000000000000000055511151231257827 for 0.1, although it reads as that
+// double. False for text that is no number, and for a value that is not finite.
+bool isSameNumberAsShortest(std::string_view numberText, double value);
 
 // A geometry value as the Accessibility API wraps it (a point or a size).
 struct GeometryValue {

@@ -235,9 +235,10 @@ TintRun runTurningTintOn(const testkit::TempFolder& home) {
     return run;
 }
 
-// Broken JSON, an array, a NUL after the settings, a tagged value that does not fit its tag, a
-// folder, a FIFO: each is said once at start, naming the file and why; the change holds for the
-// run and is gone at the next, which says it again; the file stays.
+// Broken JSON, an array, a NUL after the settings, a tagged value that does not fit its tag, a key
+// of megabytes given twice (said by its start and its length), a folder, a FIFO: each is said once
+// at start, naming the file and why; the change holds for the run and is gone at the next, which
+// says it again; the file stays.
 TEST(ProgramFilesAndPicturesTest, UnreadablePreferencesAreToldOnceAndTheirChangesLastTheRun) {
     struct Case {
         std::string what;
@@ -255,6 +256,9 @@ TEST(ProgramFilesAndPicturesTest, UnreadablePreferencesAreToldOnceAndTheirChange
         {"a tagged value that does not fit its tag",
          writeText(R"({"bannerTintEnabled": true, "x": {"$type": "bytes", "value": [1, 999]}})"),
          "x.value must be an array of whole numbers from 0 to 255"},
+        {"a key of megabytes given twice",
+         writeText("{\"" + std::string(2'000'000, 'k') + "\": 1, \"" + std::string(2'000'000, 'k') + "\": 2}"),
+         "it holds the key \u201C" + std::string(64, 'k') + "\u2026\u201D (2000000 characters) twice"},
         {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "it is a folder"},
         {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "it is a FIFO (named pipe)"},
     };

@@ -88,6 +88,35 @@ TEST(ProgramModesTest, ASessionFilesKeyIsSaidWithItsControlCharactersEscaped) {
                                         "whole number from 0 to 4294967295.\n");
 }
 
+// A number of a million digits, a UUID of megabytes given twice, a key of megabytes given twice:
+// each is said in one short line on standard error, by its start and its length, naming the field.
+TEST(ProgramModesTest, ASessionFilesHugeValueIsSaidInOneShortLineNamingTheField) {
+    const std::string digits = "1" + std::string(999'999, '2');
+    const std::string uuid(4 * 1024 * 1024, 'A');
+    const std::string key(2 * 1024 * 1024, 'k');
+    const auto display = [&uuid](const std::string& id) {
+        return R"({"id": )" + id + R"(, "uuid": ")" + uuid + R"(", "bounds": [0, 0, 10, 10]})";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"system": {"processID": )" + digits + "}}",
+         "system.processID must be a whole number from -2147483648 to 2147483647, not 1" + std::string(63, '2') +
+             "\u2026 (1000000 characters)"},
+        {R"({"displays": [)" + display("1") + ", " + display("2") + "]}",
+         "displays[1].uuid gives the display UUID \u201C" + std::string(64, 'A') +
+             "\u2026\u201D (4194304 characters) that displays[0].uuid gives too"},
+        {R"({"defaults": {")" + key + R"(": 1, ")" + key + R"(": 2}})",
+         "defaults holds the key \u201C" + std::string(64, 'k') + "\u2026\u201D (2097152 characters) twice"},
+    };
+    for (const auto& [json, sentence] : cases) {
+        testkit::TempFolder home;
+        const auto session = home / "session.json";
+        files::writeAtomically(session, json);
+        auto result = testkit::runTarnwick({}, {{"HOME", home.path().string()}, {"TARNWICK_SESSION", session.string()}});
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.standardError, "The session file " + session.string() + " is not valid: " + sentence + ".\n");
+    }
+}
+
 const std::string kMissionControlOpen = std::string(TARNWICK_SOURCE_DIR) + "/sessions/mission-control-open.json";
 
 TEST(ProgramModesTest, TheOrderOfTheChecksThroughTheProgram) {

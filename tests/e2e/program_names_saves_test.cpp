@@ -128,6 +128,9 @@ TEST(ProgramNamesSavesTest, AnUnreadableNamesFileIsSaidOnceAtStartWithWhy) {
          "its names have the key \u201CDesktop 2\u201D, which is not a desktop\u2019s UUID"},
         {text(R"({"version": 1, "names": {")" + std::string(kDesktop2) + R"(": "A", ")" + kDesktop2 + R"(": "B"}})"),
          "it names the desktop \u201C" + std::string(kDesktop2) + "\u201D twice"},
+        {text(R"({"version": 1, "names": {")" + std::string(2'000'000, 'k') + R"(": "A", ")" +
+              std::string(2'000'000, 'k') + R"(": "B"}})"),
+         "it names the desktop \u201C" + std::string(64, 'k') + "\u2026\u201D (2000000 characters) twice"},
         {text(R"({"version":1,"names":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}"),
          "it nests arrays and objects more than 512 levels deep"},
         {[](const fs::path& file) { fs::create_directory(file); }, "it is a folder, not a regular file"},

@@ -172,6 +172,13 @@ TEST(AppPreferencesStoreTest, AnUnreadableDomainIsToldWithItsFileAndReason) {
     };
     EXPECT_EQ(reason(R"({"a\u001b[2J": 1, "a\u001b[2J": 2})"), "it holds the key \u201Ca\\u001B[2J\u201D twice");
     EXPECT_EQ(reason(R"({"k\r\n\\": {"$type": "url", "value": 1}})"), "k\\r\\n\\\\.value must be a string");
+    // A key of megabytes is quoted by its start and its length, in the key and in the place.
+    const std::string key(2'000'000, 'k');
+    const std::string start = std::string(64, 'k') + "\u2026";
+    EXPECT_EQ(reason("{\"" + key + "\": 1, \"" + key + "\": 2}"),
+              "it holds the key \u201C" + start + "\u201D (2000000 characters) twice");
+    EXPECT_EQ(reason("{\"" + key + "\": {\"$type\": \"url\", \"value\": 1}}"),
+              start + " (2000000 characters).value must be a string");
 }
 
 // A number too large for any double is no reason to refuse the file: it reads as infinity, which
@@ -205,6 +212,36 @@ TEST(AppPreferencesStoreTest, ANumberTooLargeForADoubleReadsAsInfinityAndStaysAs
     store.save(longer, paused);
     EXPECT_NE(saved().find("\"bannerDuration\" : 3,"), std::string::npos) << saved();
     EXPECT_EQ(sim::MemoryUserDefaults(file).object("applicationIconSize")->numberText(), "-1E+999");
+}
+
+// A number of a key the program does not use stays in the file as it was written through a save
+// of the settings, also where no double holds it exactly.
+TEST(AppPreferencesStoreTest, NumbersOfUnusedKeysAreSavedAsTheyWereWritten) {
+    testkit::TempFolder home;
+    const auto file = home / "local.orlenbay.Tarnwick.json";
+    const std::string numbers[] = {"18446744073709551617", "-9223372036854775809", "12345678901234567890123",
+                                   "0.1000000000000000055511151231257827", "1e400", "1e-400", "2.5"};
+    std::string content = "{";
+    for (std::size_t i = 0; i < std::size(numbers); ++i) content += "\"unused" + std::to_string(i) + "\": " + numbers[i] + ", ";
+    std::ofstream(file) << content + R"("overlaysPaused": false})";
+    sim::MemoryUserDefaults defaults(file);
+    ASSERT_FALSE(defaults.unreadable());
+    AppPreferencesStore store(defaults);
+    const AppPreferences read = store.value();
+    AppPreferences paused = read;
+    paused.paused = true;
+    store.save(paused, read);
+    ASSERT_FALSE(defaults.saveFailure());
+
+    std::ifstream in(file);
+    const std::string saved(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(saved.find("\"overlaysPaused\" : true"), std::string::npos) << saved;
+    // Each on a line of its own, the last key of the sorted file without a comma.
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const std::string line = "\"unused" + std::to_string(i) + "\" : " + numbers[i];
+        const bool last = i + 1 == std::size(numbers);
+        EXPECT_NE(saved.find(line + (last ? "\n}" : ",\n")), std::string::npos) << numbers[i] << " in " << saved;
+    }
 }
 
 TEST(BannerPreferencesTest, StoresTheClampedScale) {

@@ -135,6 +135,8 @@ TEST_F(DesktopNameStoreTest, FilesThatFailToLoadAreNeverOverwritten) {
     const std::string a = kA;
     const std::string ambiguous = "Saved desktop identities are ambiguous.";
     const std::string unreadable = "Saved desktop names could not be read.";
+    const std::string huge(1'000'000, 'x');
+    const std::string hugeShown = "\u201C" + std::string(64, 'x') + "\u2026\u201D (1000000 characters)";
     const Case cases[] = {
         {R"({"version":2,"names":{}})", unreadable, "its version is 2, and Tarnwick reads only version 1"},
         {R"({"version":1,"names":{"Desktop 1":"Work"}})", unreadable,
@@ -147,6 +149,13 @@ TEST_F(DesktopNameStoreTest, FilesThatFailToLoadAreNeverOverwritten) {
          "it holds the key \u201Cnames\u201D twice"},
         {R"({"version":1,"names":{},"extra":[{"k":1,"k":1}]})", kCorrupt,
          "\u201Cextra[0]\u201D holds the key \u201Ck\u201D twice"},
+        // A key of megabytes is quoted by its start and its length, in the key and in the place.
+        {R"({"version":1,"names":{")" + huge + R"(":"Work"}})", unreadable,
+         "its names have the key " + hugeShown + ", which is not a desktop\u2019s UUID"},
+        {R"({"version":1,"names":{")" + huge + R"(":"Work",")" + huge + R"(":"Mail"}})", ambiguous,
+         "it names the desktop " + hugeShown + " twice"},
+        {R"({"version":1,"names":{},"extra":{")" + huge + R"(":{"k":1,"k":1}}})", kCorrupt,
+         "\u201Cextra." + std::string(64, 'x') + "\u2026 (1000000 characters)\u201D holds the key \u201Ck\u201D twice"},
         {R"({"version":1,"names":{)", kCorrupt, "it is not valid JSON"},
         {R"({"version":1})", kCorrupt, "it has no \u201Cnames\u201D"},
         {R"({"names":{}})", kCorrupt, "it has no \u201Cversion\u201D"},

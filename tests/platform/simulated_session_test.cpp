@@ -325,7 +325,8 @@ TEST(SimulatedSessionTest, ANumberOutOfItsFieldsRangeOrNotWholeIsRefusedAsWritte
          "capture.screenshotErrorOnRequest.2147483649 must be keyed by a whole number from 1 to 2147483647"},
         {display("1e400"), displayID + "1e400"},
         {display("-1e400"), displayID + "-1e400"},
-        {display("1" + std::string(400, '0')), displayID + "1" + std::string(400, '0')},
+        // Past 64 characters, a number is named by its start and its length.
+        {display("1" + std::string(400, '0')), displayID + "1" + std::string(63, '0') + "\u2026 (401 characters)"},
         {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "spaces": [{"id64": 2E+308}, {"id64": 3}]}]})",
          "displays[0].spaces[0].id64 must be a whole number from 0 to 18446744073709551615, not 2E+308"},
         {disk("2147483648"), "diskImages[0].hdidPID" + pid + "2147483648"},
@@ -492,7 +493,8 @@ TEST(SimulatedSessionTest, AWholeNumberOfAnyLengthIsTakenExactlyOrRefused) {
     EXPECT_EQ(env.session.displays.at(1).id, 10000u);
     const std::string huge = "1e" + std::string(5000, '9');
     EXPECT_EQ(refusal(env, R"({"displays": [{"id": )" + huge + R"(, "bounds": [0, 0, 10, 10]}]})"),
-              "The session file is not valid: displays[0].id must be a whole number from 0 to 4294967295, not " + huge + ".");
+              "The session file is not valid: displays[0].id must be a whole number from 0 to 4294967295, not 1e" +
+                  std::string(62, '9') + "\u2026 (5002 characters).");
 }
 
 // A key or a text of the file is quoted with its control characters escaped, so that the
@@ -512,6 +514,48 @@ TEST(SimulatedSessionTest, TextOfTheFileIsQuotedWithItsControlCharactersEscaped)
     EXPECT_EQ(refusal(env, "{\"accessibility\": {\"trees\": [{\"pid\": 1, \"root\": {\"children\": [{\"$ref\": "
                            "\"\x7F\xC2\x9B\"}]}}]}}"),
               "The session file is not valid: accessibility.trees[0] refers to an unknown node \"\\u007F\\u009B\".");
+}
+
+// A value, a key or a number of megabytes is quoted by its first 64 characters and its length, so
+// that the sentence stays one short line; the place it names stays whole, keys on its way
+// shortened as any text of the file is.
+TEST(SimulatedSessionTest, AHugeValueIsQuotedByItsStartAndLengthAndThePlaceStaysWhole) {
+    const std::string digits = "1" + std::string(999'999, '2');
+    const std::string digitsShown = "1" + std::string(63, '2') + "\u2026 (1000000 characters)";
+    const std::string uuid(4'000'000, 'A');
+    const std::string uuidShown = "\u201C" + std::string(64, 'A') + "\u2026\u201D (4000000 characters)";
+    const std::string key(2'000'000, 'k');
+    const std::string keyStart = std::string(64, 'k') + "\u2026";
+    const std::string keyShown = keyStart + " (2000000 characters)";
+    const auto display = [&uuid](const std::string& id) {
+        return R"({"id": )" + id + R"(, "uuid": ")" + uuid + R"(", "bounds": [0, 0, 10, 10]})";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"system": {"processID": )" + digits + "}}",
+         "system.processID must be a whole number from -2147483648 to 2147483647, not " + digitsShown},
+        {R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10], "scale": )" + digits + "}]}",
+         "displays[0].scale must be a finite number, not " + digitsShown},
+        {R"({"displays": [)" + display("1") + ", " + display("2") + "]}",
+         "displays[1].uuid gives the display UUID " + uuidShown + " that displays[0].uuid gives too"},
+        {R"({")" + key + R"(": 1, ")" + key + R"(": 2})",
+         "the top level holds the key \u201C" + keyStart + "\u201D (2000000 characters) twice"},
+        {R"({"windows": [{"id": 7, "pid": 1, ")" + key + R"(": {"a": 1, "a": 2}}]})",
+         "windows[0]." + keyShown + " holds the key \u201Ca\u201D twice"},
+        {R"({"capture": {"screenshotErrors": {")" + key + R"(": "a"}}})",
+         "capture.screenshotErrors." + keyShown + " must be keyed by a whole number from 0 to 4294967295"},
+        {R"({"accessibility": {"trees": [{"pid": 1, "root": {"latency": {")" + key + R"(": "slow"}}}]}})",
+         "accessibility.trees[0].root.latency." + keyShown + " must be a number"},
+        {R"({"accessibility": {"trees": [{"pid": 1, "root": {"children": [{"$ref": ")" + key + R"("}]}}]}})",
+         "accessibility.trees[0] refers to an unknown node \"" + keyStart + "\" (2000000 characters)"},
+        {R"({"defaults": {")" + key + R"(": {"$type": "url", "value": 1}}})",
+         "defaults." + keyShown + ".value must be a string"},
+    };
+    for (const auto& [json, sentence] : cases) {
+        TestEnvironment env;
+        const std::string said = refusal(env, json);
+        EXPECT_EQ(said, "The session file is not valid: " + sentence + ".") << sentence.substr(0, 60);
+        EXPECT_LT(said.size(), 300u);
+    }
 }
 
 // A session file's "defaults" fill a domain the user does not have yet, and never change one

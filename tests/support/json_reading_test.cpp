@@ -141,6 +141,13 @@ TEST(JsonReadingTest, AReadingSaysWhyItRefusedTheText) {
     EXPECT_EQ(why(R"({"names":{"x":"A","y":"B","x":"C"}})"), "holds the key \u201Cx\u201D twice at .names");
     EXPECT_EQ(why(R"({"l":[0,{"a":1},[{"b":1,"b":1}]]})"), "holds the key \u201Cb\u201D twice at .l[2][0]");
     EXPECT_EQ(why(R"([{"a":1},{"a":1,"c":{"d":[]},"c":2}])"), "holds the key \u201Cc\u201D twice at [1]");
+    // A key of megabytes is named by its start and its length, in the sentence and in the place.
+    const std::string million(1'000'000, 'k');
+    const std::string start = std::string(64, 'k') + "\u2026";
+    EXPECT_EQ(why("{\"" + million + "\":1,\"" + million + "\":2}"),
+              "holds the key \u201C" + start + "\u201D (1000000 characters) twice");
+    EXPECT_EQ(why("{\"" + million + "\":{\"a\":1,\"a\":2}}"),
+              "holds the key \u201Ca\u201D twice at ." + start + " (1000000 characters)");
     // The same key in different objects, or at different depths, is no repetition.
     EXPECT_EQ(why(R"({"a":{"a":{"a":1}},"b":[{"a":1},{"a":2}]})"), "read");
 
@@ -227,6 +234,45 @@ TEST(JsonReadingTest, ANumberTooLargeForADoubleIsWrittenAsItsText) {
         EXPECT_FALSE(json::isValidFragment(unwritable)) << unwritable.numberText();
     }
     EXPECT_TRUE(json::isValidObject(Value(Array{Value::readNumber(-infinity, "-1e400")})));
+}
+
+// A number read is written back as the double it read as wherever that is the same number, and
+// else as its text, which the double would change: past 64 bits, past a double's digits, too large
+// or too small for any double. What is read back is what was read.
+TEST(JsonReadingTest, ANumberNoDoubleHoldsExactlyIsWrittenBackAsItWasRead) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"18446744073709551617", "18446744073709551617"},
+        {"-9223372036854775809", "-9223372036854775809"},
+        {"12345678901234567890123", "12345678901234567890123"},
+        {"0.1000000000000000055511151231257827", "0.1000000000000000055511151231257827"},
+        {"9007199254740993.0", "9007199254740993.0"},
+        {"1e400", "1e400"},
+        {"-1E+999", "-1E+999"},
+        {"1e-400", "1e-400"},
+        // Numbers the double holds as written come out as they always have.
+        {"0.1", "0.1"},
+        {"2.5", "2.5"},
+        {"1.50", "1.5"},
+        {"1e2", "100"},
+        {"-0.0", "0"},
+        {"1E+22", "1e+22"},
+        {"18446744073709551616", "18446744073709551616"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"10000000000000000000000e-22", "1"},
+    };
+    for (const auto& [read, written] : cases) {
+        const auto value = json::parse("[" + read + "]");
+        ASSERT_TRUE(value) << read;
+        EXPECT_EQ(json::write(*value), "[" + written + "]") << read;
+        const auto again = json::parse(*json::write(*value));
+        ASSERT_TRUE(again) << read;
+        EXPECT_EQ(again->asArray()->at(0).numberText(), written) << read;
+        EXPECT_TRUE(isEqualObject(*again, *value)) << read;
+    }
+    // A text that does not read as its number, which only code could make, is never written for it.
+    for (const Value& made : {Value::readNumber(0.5, "0.25"), Value::readNumber(0.5, "half"),
+                              Value::readNumber(0, "1e400"), Value::readNumber(1, "1e-400")})
+        EXPECT_EQ(json::write(Value(Array{made})), "[" + Value(*made.toDouble()).numberText() + "]") << made.numberText();
 }
 
 // The depth of a value is the nesting its JSON text has, as the check counts it: what a writer

@@ -161,6 +161,51 @@ TEST(TextShowingTest, ControlCharactersBackslashesAndIllFormedBytesAreEscaped) {
     EXPECT_EQ(text::withControlsEscaped(""), "");
 }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += piece;
+    return all;
+}
+
+// A file's text is quoted whole up to 64 characters and past that by its first 64, "…" and its
+// length after the closing mark. The cut counts characters, not bytes, and falls between two of
+// them: a letter of two bytes, an emoji of four, a control character (which the sentence then
+// escapes) or an ill-formed piece is kept whole or left out whole.
+TEST(TextShowingTest, LongTextIsQuotedByItsStartAndItsLength) {
+    const std::string a63(63, 'a');
+    const std::string a64(64, 'a');
+    const std::string digits = "1" + std::string(999'999, '2');
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", "\u201C\u201D"},
+        {"Work", "\u201CWork\u201D"},
+        {a64, "\u201C" + a64 + "\u201D"},
+        {a64 + "b", "\u201C" + a64 + "\u2026\u201D (65 characters)"},
+        {digits, "\u201C1" + std::string(63, '2') + "\u2026\u201D (1000000 characters)"},
+        {a63 + "\u00E9", "\u201C" + a63 + "\u00E9\u201D"},
+        {a63 + "\u00E9b", "\u201C" + a63 + "\u00E9\u2026\u201D (65 characters)"},
+        {a64 + "\U0001F600", "\u201C" + a64 + "\u2026\u201D (65 characters)"},
+        {repeated("\u00E9", 100), "\u201C" + repeated("\u00E9", 64) + "\u2026\u201D (100 characters)"},
+        {a63 + "\n\x1B[31m", "\u201C" + a63 + "\n\u2026\u201D (69 characters)"},
+        {a63 + "\xF0\x9F\x98" "b", "\u201C" + a63 + "\xF0\x9F\x98\u2026\u201D (65 characters)"},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(text::quoted(input), expected) << input.substr(0, 80);
+
+    // Escaped afterwards, as every sentence escapes its quotes, no escape is cut in two.
+    EXPECT_EQ(text::withControlsEscaped(text::quoted(a63 + "\x1B[31m")),
+              "\u201C" + a63 + "\\u001B\u2026\u201D (68 characters)");
+    EXPECT_EQ(text::withControlsEscaped(text::quoted(a63 + "\xF0\x9F\x98" "b")),
+              "\u201C" + a63 + "\\xF0\\x9F\\x98\u2026\u201D (65 characters)");
+    // The other marks: straight quotes, and none for a number or a key inside a place.
+    EXPECT_EQ(text::quoted("node", text::QuoteMarks::straight), "\"node\"");
+    EXPECT_EQ(text::quoted(a64 + "b", text::QuoteMarks::straight), "\"" + a64 + "\u2026\" (65 characters)");
+    EXPECT_EQ(text::quoted("4294967297", text::QuoteMarks::none), "4294967297");
+    EXPECT_EQ(text::quoted(digits, text::QuoteMarks::none), "1" + std::string(63, '2') + "\u2026 (1000000 characters)");
+}
+
 TEST(TextWordCharacterTest, LettersMarksNumbersAndConnectorsOfAnyScriptAreWordCharacters) {
     for (char32_t c : {U'a', U'Z', U'7', U'_', U'\u00AA', U'\u00B2', U'\u00E9', U'\u0301', U'\u0661', U'\u0915',
                        U'\u094D', U'\u2167', U'\u203F', U'\u4E2D', U'\u3042', U'\uFF3F', U'\uFF21',

@@ -103,7 +103,8 @@ TEST(JsonTest, ANumberReadIsJudgedAndNamedAsItIsWritten) {
 
     EXPECT_EQ(n[6], Value(1.5));
     EXPECT_TRUE(isEqualObject(n[6], Value(1.5)));
-    EXPECT_EQ(json::write(Value(Array{n[0], n[6]})), "[0,1.5]");
+    // Written back, 1.50 is the double's 1.5; 1e-400, which no double holds, stays as it was.
+    EXPECT_EQ(json::write(Value(Array{n[0], n[6]})), "[1e-400,1.5]");
     // Made in code, a number has no text of its own: its shortest form names it.
     EXPECT_EQ(Value(0.1).numberText(), "0.1");
     EXPECT_EQ(Value(1e-300).numberText(), "1e-300");

@@ -102,7 +102,7 @@ void findMalformedTag(const Value& value, const std::string& path, std::optional
             }
             if (*type == "dictionary") {
                 for (const auto& [key, item] : *payload.asDictionary()) {
-                    findMalformedTag(item, path + "." + kPayload + "." + key, found);
+                    findMalformedTag(item, json::memberPlace(path + "." + kPayload, key), found);
                     if (found) return;
                 }
             }
@@ -110,7 +110,7 @@ void findMalformedTag(const Value& value, const std::string& path, std::optional
         }
     }
     for (const auto& [key, item] : *members) {
-        findMalformedTag(item, path + "." + key, found);
+        findMalformedTag(item, json::memberPlace(path, key), found);
         if (found) return;
     }
 }

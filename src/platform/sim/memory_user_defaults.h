@@ -80,7 +80,7 @@ Value encodeDefaultsValue(const Value& value);
 Value decodeDefaultsValue(const Value& value);
 
 // The first tagged object of a known type whose "value" does not fit: where it is below the
-// value (".key[2].value") and what the "value" must be.
+// value (".key[2].value", each key as json::memberPlace writes it) and what the "value" must be.
 struct MalformedDefaultsTag {
     std::string path;
     std::string expectation;

@@ -109,7 +109,7 @@ struct TreeBuilder {
             }
         }
         Dictionary out;
-        for (const auto& [key, item] : *object) out[key] = decode(item, where + "." + key);
+        for (const auto& [key, item] : *object) out[key] = decode(item, json::memberPlace(where, key));
         return Value(std::move(out));
     }
 
@@ -123,7 +123,7 @@ struct TreeBuilder {
         if (auto name = member(object, "name")) named[session_file::text(*name, where + ".name")] = id;
         if (auto attributes = member(object, "attributes"))
             for (const auto& [key, value] : session_file::object(*attributes, where + ".attributes")) {
-                auto decoded = decode(value, where + ".attributes." + key);
+                auto decoded = decode(value, json::memberPlace(where + ".attributes", key));
                 session.node(id).attributes[key].value = std::move(decoded);
             }
         for (const char* list : {"children", "windows"}) {
@@ -143,10 +143,11 @@ struct TreeBuilder {
         }
         if (auto errors = member(object, "errors"))
             for (const auto& [key, value] : session_file::object(*errors, where + ".errors"))
-                session.node(id).attributes[key].error = integer<platform::AXError>(value, where + ".errors." + key);
+                session.node(id).attributes[key].error =
+                    integer<platform::AXError>(value, json::memberPlace(where + ".errors", key));
         if (auto latency = member(object, "latency"))
             for (const auto& [key, value] : session_file::object(*latency, where + ".latency"))
-                session.node(id).attributes[key].latency = number(value, where + ".latency." + key);
+                session.node(id).attributes[key].latency = number(value, json::memberPlace(where + ".latency", key));
         if (auto settable = member(object, "settable"))
             for (const auto& key : session_file::array(*settable, where + ".settable"))
                 session.node(id).attributes[session_file::text(key, where + ".settable")].settable = true;
@@ -163,7 +164,8 @@ struct TreeBuilder {
         std::map<std::uint64_t, std::uint64_t> replacement;
         for (const auto& [placeholder, name] : pendingRefs) {
             auto it = named.find(name);
-            if (it == named.end()) fail(where, "refers to an unknown node \"" + name + "\"");
+            if (it == named.end())
+                fail(where, "refers to an unknown node " + text::quoted(name, text::QuoteMarks::straight));
             replacement[placeholder] = it->second;
         }
         if (replacement.empty()) return;
@@ -408,7 +410,7 @@ void SimulatedSession::load(std::string_view sessionJson, const std::filesystem:
         Dictionary values;
         for (const auto& [key, item] : session_file::object(*v, "\"defaults\"")) {
             if (auto malformed = findMalformedDefaultsTag(item))
-                fail("defaults." + key + malformed->path, malformed->expectation);
+                fail(json::memberPlace("defaults", key) + malformed->path, malformed->expectation);
             values[key] = decodeDefaultsValue(item);
         }
         // The domain's initial content: a domain the user already has (even an unreadable one)

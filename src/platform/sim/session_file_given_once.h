@@ -58,7 +58,7 @@ inline std::string uuidIdentity(const std::string& text) {
 
 // A UUID given at `where`; an empty one is none at all, which any number of places may lack.
 inline void giveUUID(GivenOnce<std::string>& given, const std::string& text, const std::string& where) {
-    if (!text.empty()) given.give(uuidIdentity(text), where, "\u201C" + text + "\u201D");
+    if (!text.empty()) given.give(uuidIdentity(text), where, text::quoted(text));
 }
 
 }  // namespace tarnwick::sim::session_file

@@ -24,7 +24,8 @@ inline std::string theSessionFile(const std::filesystem::path& file) {
 }
 
 // The sentence that says a session file is not valid, and where and why (`detail`). The detail
-// quotes the file's keys and text, shown with their control characters escaped.
+// quotes the file's keys and text, shown with their control characters escaped; each was
+// shortened where it was put into the detail (text::quoted), so the place stays whole.
 inline std::string invalidSentence(const std::filesystem::path& file, const std::string& detail) {
     return theSessionFile(file) + " is not valid: " + text::withControlsEscaped(detail);
 }
@@ -60,9 +61,10 @@ inline const Array& array(const Value& value, const std::string& where) {
     return *value.asArray();
 }
 
-// ", not 4294967297": a number named back as the file writes it, for a sentence that refuses it.
+// ", not 4294967297": a number named back as the file writes it, for a sentence that refuses it;
+// one of a million digits by its start and its length.
 inline std::string notAsWritten(const Value& value) {
-    return value.isNumber() ? ", not " + value.numberText() : std::string();
+    return value.isNumber() ? ", not " + text::quoted(value.numberText(), text::QuoteMarks::none) : std::string();
 }
 
 // Any number, finite: one too large for a double (1e400) reads as infinity, which no field takes.

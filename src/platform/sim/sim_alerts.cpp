@@ -13,6 +13,7 @@
 #include "platform/ui/screens.h"
 #include "platform/ui/text_lines.h"
 #include "platform/ui/text_metrics.h"
+#include "support/text.h"
 
 namespace tarnwick::sim {
 
@@ -160,9 +161,9 @@ platform::ModalResponse SimAlerts::runModal(platform::Alert& alert) {
         // The script cannot go on; the program learns it as an alert nobody answered.
         const std::string where = scripted ? "alertAnswers[" + std::to_string(*scripted) + "]" : "alertAnswers";
         if (!script.error)
-            script.error = session_file::invalidSentence(script.file, where + " \"" + answer.button +
-                                                                            "\" names no button of the alert \"" +
-                                                                            alert.messageText + "\".");
+            script.error = session_file::invalidSentence(
+                script.file, where + " " + text::quoted(answer.button, text::QuoteMarks::straight) +
+                                 " names no button of the alert \"" + alert.messageText + "\".");
         record(alert, {});
         return platform::kModalResponseAbort;
     }

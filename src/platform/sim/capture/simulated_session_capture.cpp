@@ -7,6 +7,7 @@
 #include "platform/sim/session_file_given_once.h"
 #include "platform/sim/session_file_reading.h"
 #include "platform/sim/simulated_session.h"
+#include "support/json.h"
 
 namespace tarnwick::sim {
 
@@ -56,20 +57,20 @@ void loadCapture(SimCaptureFaults& faults, const Dictionary& section) {
     if (auto v = member(section, "screenshotLatencyByDisplay")) {
         GivenOnce<std::uint32_t> displays("the display id");
         for (const auto& [key, item] : object(*v, "capture.screenshotLatencyByDisplay")) {
-            const std::string where = "capture.screenshotLatencyByDisplay." + key;
+            const std::string where = json::memberPlace("capture.screenshotLatencyByDisplay", key);
             faults.screenshotLatencyByDisplay[displayKey(key, where, displays)] = delay(item, where);
         }
     }
     if (auto v = member(section, "screenshotErrors")) {
         GivenOnce<std::uint32_t> displays("the display id");
         for (const auto& [key, item] : object(*v, "capture.screenshotErrors")) {
-            const std::string where = "capture.screenshotErrors." + key;
+            const std::string where = json::memberPlace("capture.screenshotErrors", key);
             faults.screenshotErrorByDisplay[displayKey(key, where, displays)] = text(item, where);
         }
     }
     if (auto v = member(section, "screenshotErrorOnRequest"))
         for (const auto& [key, item] : object(*v, "capture.screenshotErrorOnRequest")) {
-            const std::string where = "capture.screenshotErrorOnRequest." + key;
+            const std::string where = json::memberPlace("capture.screenshotErrorOnRequest", key);
             faults.screenshotErrorByCall[static_cast<int>(numberKey(key, where, 1, std::numeric_limits<int>::max()))] =
                 text(item, where);
         }
@@ -118,7 +119,7 @@ void loadRecognition(SimRecognitionFaults& faults, const Dictionary& section) {
     if (auto v = member(section, "errors")) {
         GivenOnce<std::uint32_t> displays("the display id");
         for (const auto& [key, item] : object(*v, "recognition.errors")) {
-            const std::string where = "recognition.errors." + key;
+            const std::string where = json::memberPlace("recognition.errors", key);
             faults.errorByDisplay[displayKey(key, where, displays)] = text(item, where);
         }
     }
@@ -127,12 +128,12 @@ void loadRecognition(SimRecognitionFaults& faults, const Dictionary& section) {
             faults.confidence = confidence(*v, "recognition.confidence");
         } else {
             for (const auto& [key, item] : object(*v, "recognition.confidence"))
-                faults.confidenceByText[key] = confidence(item, "recognition.confidence." + key);
+                faults.confidenceByText[key] = confidence(item, json::memberPlace("recognition.confidence", key));
         }
     }
     if (auto v = member(section, "misreads"))
         for (const auto& [key, item] : object(*v, "recognition.misreads"))
-            faults.misreads[key] = text(item, "recognition.misreads." + key);
+            faults.misreads[key] = text(item, json::memberPlace("recognition.misreads", key));
     if (auto v = member(section, "joined")) {
         const Array& items = array(*v, "recognition.joined");
         for (size_t i = 0; i < items.size(); ++i) {
