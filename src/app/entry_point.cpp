@@ -29,7 +29,6 @@
 #include "support/ending_signals.h"
 #include "support/executor.h"
 #include "support/files.h"
-#include "support/job_control.h"
 #include "support/process_ending.h"
 #include "support/run_loop.h"
 #include "support/signal_watcher.h"
@@ -75,11 +74,6 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     // Termination as on a logout: the delegate hears will-terminate once (drafts committed, the
     // snapshot flushed) and the loop stops.
     const auto terminate = [&session] { session.logOut(); };
-    // Stops for the terminal's job control are the signal watcher's to make, once it is there.
-    SignalWatcher* watcher = nullptr;
-    const job_control::StopForTheTerminal stopForTheTerminal = [&watcher](int signal) {
-        return watcher ? watcher->stopForTheTerminal(signal) : job_control::stopForTheTerminal(signal);
-    };
     if (settings.enabled) {
         // The terminal's mode hears where the output left the cursor, for a signal that ends the
         // process where it stands.
@@ -90,7 +84,7 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
             [&terminal](std::string_view text) {
                 if (terminal) terminal->wrote(text);
             },
-            &kSayingWaits, stopForTheTerminal);
+            &kSayingWaits);
         // A person at a terminal types and reads on the same one: the console's line editor
         // draws the prompt and what is typed. Anything else reads whole lines as they come.
         if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1)
@@ -108,7 +102,6 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     SignalWatcher signals(loop, terminate, [&console] {
         if (console) console->interrupt();
     });
-    watcher = &signals;
     // The application holds its delegate weakly; the run holds it until the loop returns.
     const std::shared_ptr<platform::ApplicationDelegate> delegate = makeDelegate();
     application.setDelegate(delegate);
@@ -116,7 +109,7 @@ int runNormal(RunLoop& loop, sim::SimulatedSession& session, const sim::ConsoleS
     // Destroyed first: no command reaches a delegate that is gone.
     std::optional<sim::ConsoleReader> reader;
     if (console)
-        reader.emplace(*console, STDIN_FILENO, terminal != nullptr, terminal.get(), stopForTheTerminal);
+        reader.emplace(*console, STDIN_FILENO, terminal != nullptr, terminal.get());
     // Launching finishes on the loop's first turn, as run() would do it; the console takes
     // commands once what launching set going on the loop (the first snapshot, say) has run.
     loop.post([&loop, &application, &console] {

@@ -11,6 +11,7 @@
 
 #include "support/error.h"
 #include "support/file_target.h"
+#include "support/job_control.h"
 #include "support/write_temporaries.h"
 
 namespace tarnwick::files {
@@ -90,6 +91,7 @@ std::optional<int> waitForRoom(int fd, const WaitsTold* waits) {
 }  // namespace
 
 std::optional<int> writeWhole(int fd, std::string_view text, const WaitsTold* waits) {
+    const job_control::WritingToTheTerminal terminal(fd);
     while (!text.empty()) {
         if (waits && !roomNow(fd))
             if (const auto failed = waitForRoom(fd, waits)) return failed;

@@ -99,7 +99,9 @@ struct WaitsTold {
 // a write that took nothing. The one way the program writes bytes to a descriptor. With `waits`,
 // a descriptor that blocks is asked for room before each write too, so that the caller waits in
 // poll, told, rather than in a write. A descriptor that no wait could give room (one open for
-// reading only, as the reading end of a pipe) fails with EBADF instead of a wait.
+// reading only, as the reading end of a pipe) fails with EBADF instead of a wait. A terminal that
+// stops output from the background stops the process before the write, as job control has it
+// (job_control::WritingToTheTerminal), never in its middle.
 std::optional<int> writeWhole(int fd, std::string_view text, const WaitsTold* waits = nullptr);
 // The same through a stdio stream (standard output or error): what the stream holds goes first,
 // then the text, past the stream's buffer, to its descriptor (a stream drops what a descriptor

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -92,7 +93,7 @@ SignalHeld::SignalHeld(int signal) {
 
 SignalHeld::~SignalHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
-bool stopForTheTerminal(int signal) {
+void stopHere(int signal) {
     sigset_t stop, mask;
     sigemptyset(&stop);
     sigaddset(&stop, signal);
@@ -101,7 +102,34 @@ bool stopForTheTerminal(int signal) {
     raise(signal);
     pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+namespace {
+
+// Held while a stop is made through the maker, so that the maker is not unset under the call.
+std::mutex makerMutex;
+StopMaker* currentMaker = nullptr;
+
+}  // namespace
+
+void setStopMaker(StopMaker* maker) {
+    std::lock_guard lock(makerMutex);
+    currentMaker = maker;
+}
+
+bool stopForTheTerminal(int signal) {
+    std::unique_lock lock(makerMutex);
+    if (currentMaker) return currentMaker->makeStop(signal);
+    lock.unlock();
+    stopHere(signal);
     return true;
+}
+
+WritingToTheTerminal::WritingToTheTerminal(int fd) {
+    if (isatty(fd) != 1 || !stops(SIGTTOU)) return;
+    held_.emplace(SIGTTOU);
+    while (writeWouldStop(fd))
+        if (!stopForTheTerminal(SIGTTOU)) break;  // the run ends: its last lines go out
 }
 
 }  // namespace tarnwick::job_control

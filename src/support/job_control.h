@@ -1,7 +1,7 @@
 #pragma once
 
 #include <csignal>
-#include <functional>
+#include <optional>
 
 namespace tarnwick::job_control {
 
@@ -22,13 +22,6 @@ bool processGroupIsOrphaned();
 // continue.
 bool writeWouldStop(int terminal);
 
-// Stops the process as the terminal stops a job that uses it from the background: `signal` is
-// SIGTTIN for a read, SIGTTOU for a write. By the signal's default action or by the handler of
-// whoever must put something back first, on the calling thread, even where the signal is
-// blocked; returns once the process goes on. Where the stop never happens (an orphaned group), it
-// returns at once. Always true: the process went on.
-bool stopForTheTerminal(int signal);
-
 // Whether the signal (SIGTTIN, SIGTTOU) stops the process as its action stands on the calling
 // thread: neither ignored nor held there. One that is makes the terminal fail a read from the
 // background (EIO) and let a write through instead, and no stop is made for it.
@@ -47,10 +40,46 @@ private:
     sigset_t before_;
 };
 
-// What makes such a stop in a program, or says that the run ends instead, when nothing more need
-// be read or held back: true once the process went on after the stop, false when the run ends.
-// SignalWatcher::stopForTheTerminal in the program; stopForTheTerminal above where no signal
-// logs out.
-using StopForTheTerminal = std::function<bool(int signal)>;
+// Stops the process as the terminal stops a job that uses it from the background (`signal`:
+// SIGTTIN for a read, SIGTTOU for a write), by the signal's default action or by the handler of
+// whoever must put something back first, on the calling thread, even where the signal is held;
+// returns once the process goes on. Where the stop never happens (an orphaned group), it returns
+// at once. Async-signal-safe.
+void stopHere(int signal);
+
+// Who makes the stops for the terminal while it is set: the program's signal watcher, whose
+// thread alone can tell whether a signal that logs out came meanwhile, which no stop may keep
+// waiting (SignalWatcher).
+class StopMaker {
+public:
+    // True once the process went on after the stop; false when the run ends instead, and none
+    // was made.
+    virtual bool makeStop(int signal) = 0;
+
+protected:
+    ~StopMaker() = default;
+};
+// Sets the maker, or none (nullptr); a stop being made by the one before is waited for.
+void setStopMaker(StopMaker* maker);
+
+// The stop a use of the terminal from the background asks for: made by the stop maker when one
+// is set, else here. True once the process went on after it; false when the run ends instead,
+// when nothing more need be read or held back.
+bool stopForTheTerminal(int signal);
+
+// For a write to `fd` from the calling thread, for as long as it lives: where `fd` is a terminal
+// that stops output from the background and the process is there, the stop is made first (or the
+// run ends, and the write goes out all the same). SIGTTOU is held meanwhile, so that the kernel
+// never stops the process in the middle of the write, where its stop would come again at every
+// continue, before the signal that came with that continue could be acted on.
+class WritingToTheTerminal {
+public:
+    explicit WritingToTheTerminal(int fd);
+    WritingToTheTerminal(const WritingToTheTerminal&) = delete;
+    WritingToTheTerminal& operator=(const WritingToTheTerminal&) = delete;
+
+private:
+    std::optional<SignalHeld> held_;
+};
 
 }  // namespace tarnwick::job_control

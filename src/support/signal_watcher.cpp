@@ -39,10 +39,13 @@ SignalWatcher::SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std:
     pthread_sigmask(SIG_BLOCK, &stops, &before);
     thread_ = std::thread([this] { watch(); });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    job_control::setStopMaker(this);
 }
 
 SignalWatcher::~SignalWatcher() {
     if (!thread_.joinable()) return;
+    // First, while the thread still answers a stop being made.
+    job_control::setStopMaker(nullptr);
     stopping_ = true;
     // The watcher has the signals blocked, so this one waits for its sigwait.
     pthread_kill(thread_.native_handle(), wakeUp_);
@@ -86,7 +89,10 @@ int SignalWatcher::secondSignalWaiting() const { return signalled_ ? waitingAmon
 
 bool SignalWatcher::stopForTheTerminal(int signal) {
     // No signal here logs out (or the stop is no watcher's): nothing to tell apart.
-    if (!sigismember(&taken_, signal) || !thread_.joinable()) return job_control::stopForTheTerminal(signal);
+    if (!sigismember(&taken_, signal) || !thread_.joinable()) {
+        job_control::stopHere(signal);
+        return true;
+    }
     std::unique_lock lock(stopsMutex_);
     const std::uint64_t asked = ++stopsAsked_;
     lock.unlock();
@@ -106,7 +112,7 @@ void SignalWatcher::answerTheStops(int signal) {
     // nothing more is read, and the process is not stopped where its end would wait for a
     // continue.
     const bool runEnds = signalled_ || waitingAmong(signals_) != 0 || process_ending::settledStatus();
-    if (!runEnds) job_control::stopForTheTerminal(signal);
+    if (!runEnds) job_control::stopHere(signal);
     {
         std::lock_guard lock(stopsMutex_);
         stopsDone_ = std::max(stopsDone_, asked);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/job_control.h"
 #include "support/run_loop.h"
 
 namespace tarnwick {
@@ -27,7 +28,7 @@ namespace tarnwick {
 // pipe) can still be ended, and ends as it said. The signals stay blocked after the watcher is
 // gone: the process is ending then. One of them that the process was started ignoring (nohup's SIGHUP, the SIGINT
 // of a script's background job) is left ignored, as a shell's user expects.
-class SignalWatcher {
+class SignalWatcher : private job_control::StopMaker {
 public:
     SignalWatcher(RunLoop& loop, std::function<void()> onSignal, std::function<void()> interrupt = nullptr);
     ~SignalWatcher();
@@ -46,16 +47,18 @@ public:
 
     // For a reader or writer of the process's terminal that found the process in the terminal's
     // background (its read failed there, or its write would stop it; the signal held on its
-    // thread): stops the process as the terminal would have (job_control::stopForTheTerminal,
-    // SIGTTIN for a read, SIGTTOU for a write), unless a signal that logs out came, taken or still
-    // waiting, or the program settled its status: the run ends then, and nothing more need be
-    // read or held back. Only the watcher's thread, which takes those signals, can tell that
-    // whichever thread runs first after a continue (a shell's kill of a stopped job sends the
-    // signal, then a continue), so the stop is made there. True once the process went on after
-    // the stop; false when the run ends. From any thread but the watcher's.
+    // thread): stops the process as the terminal would have (job_control::stopHere, SIGTTIN for
+    // a read, SIGTTOU for a write), unless a signal that logs out came, taken or still waiting,
+    // or the program settled its status: the run ends then, and nothing more need be read or held
+    // back. Only the watcher's thread, which takes those signals, can tell that whichever thread
+    // runs first after a continue (a shell's kill of a stopped job sends the signal, then a
+    // continue), so the stop is made there. True once the process went on after the stop; false
+    // when the run ends. From any thread but the watcher's; while the watcher lives, every
+    // job_control::stopForTheTerminal comes here.
     bool stopForTheTerminal(int signal);
 
 private:
+    bool makeStop(int signal) override { return stopForTheTerminal(signal); }
     void watch();
     void answerTheStops(int signal);
 

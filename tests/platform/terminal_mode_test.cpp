@@ -266,7 +266,7 @@ TEST_F(TerminalModeTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
     };
     for (const Way& way :
          {Way{"Ctrl-Z", [] { raise(SIGTSTP); }, nullptr},
-          Way{"a stop for the terminal", [] { job_control::stopForTheTerminal(SIGTTIN); }, nullptr},
+          Way{"a stop for the terminal", [] { job_control::stopHere(SIGTTIN); }, nullptr},
           Way{"Ctrl-Z while a tick runs", [] { raise(SIGPROF); },
               [] { installEarlierHandler(SIGPROF, [](int) { raise(SIGTSTP); }); }}}) {
         stopTheChild = way.stop;

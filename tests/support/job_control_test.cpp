@@ -55,7 +55,7 @@ TEST_F(JobControlTest, AStopForTheTerminalThatNeverComesReturnsAtOnce) {
         {
             setsid();
             testkit::killThisProcessAfter(30);
-            job_control::stopForTheTerminal(SIGTTIN);
+            job_control::stopHere(SIGTTIN);
             std::_Exit(7);
         },
         ::testing::ExitedWithCode(7), "");

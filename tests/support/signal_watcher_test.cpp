@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ending_signals.h"
+#include "support/job_control.h"
 #include "support/process_ending.h"
 #include "support/signal_watcher.h"
 #include "testkit/ending_signal_kit.h"
@@ -328,9 +329,10 @@ TEST_F(SignalWatcherTest, AStopForTheTerminalStopsTheProcessUntilAContinue) {
 }
 
 // A shell's kill of a job stopped for the terminal sends the signal, then a continue: the reader
-// may ask for the stop again before the watcher's thread took the signal (held still here, the
-// signal and the ask both waiting for it). It is the run's end all the same: no stop, or the
-// process would stop again where the signal waits for it, until another continue.
+// may ask for the stop again (as it asks, through job_control, which goes to the watcher while it
+// lives) before the watcher's thread took the signal (held still here, the signal and the ask both
+// waiting for it). It is the run's end all the same: no stop, or the process would stop again
+// where the signal waits for it, until another continue.
 TEST_F(SignalWatcherTest, AStopForTheTerminalAskedForWhileASignalThatLogsOutWaitsIsNotMade) {
     EXPECT_EXIT(
         {
@@ -345,8 +347,8 @@ TEST_F(SignalWatcherTest, AStopForTheTerminalAskedForWhileASignalThatLogsOutWait
             while (sem_wait(&watcherAtTheTop) != 0) {
             }
             kill(getpid(), SIGTERM);
-            std::atomic<int> answer{-1};
-            std::thread reader([&] { answer = watcher.stopForTheTerminal(SIGTTIN) ? 1 : 0; });
+            static std::atomic<int> answer{-1};
+            std::thread reader([] { answer = job_control::stopForTheTerminal(SIGTTIN) ? 1 : 0; });
             while (!waitsForTheThread(watcherThread, SIGTTIN)) usleep(1000);
             sem_post(&watcherLetGo);
             reader.join();

@@ -33,13 +33,11 @@ bool pending(int fd) {
 
 }  // namespace
 
-ConsoleReader::ConsoleReader(Console& console, int fd, bool keystrokes, const TerminalMode* terminal,
-                             job_control::StopForTheTerminal stopForTheTerminal)
+ConsoleReader::ConsoleReader(Console& console, int fd, bool keystrokes, const TerminalMode* terminal)
     : console_(console),
       fd_(fd),
       keystrokes_(keystrokes),
       terminal_(terminal),
-      stopForTheTerminal_(std::move(stopForTheTerminal)),
       stopsForTheTerminal_(isatty(fd) == 1 && job_control::stops(SIGTTIN)) {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
     if (keystrokes_) console_.watchKeyboard([this] { send(wake_[1], kLookAgain); });
@@ -134,7 +132,7 @@ void ConsoleReader::read() {
         if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (count < 0 && readFromTheBackground()) {
             // Stopped until a continue, and then read again; or the run ends, read no more.
-            if (!stopForTheTerminal_(SIGTTIN)) return;
+            if (!job_control::stopForTheTerminal(SIGTTIN)) return;
             continue;
         }
         if (count <= 0) break;

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <thread>
-
-#include "support/job_control.h"
 
 namespace tarnwick::sim {
 
@@ -24,16 +21,15 @@ class TerminalMode;
 // does not wait for input.
 //
 // A terminal read from the terminal's background stops the process, as it stops any job that
-// reads it there, until a continue: `stopForTheTerminal` makes that stop (SignalWatcher's, in the
-// program), or says that the run ends instead (a signal that logs out came), when nothing more is
-// read. The kernel never stops the process itself for such a read (SIGTTIN is held on the
+// reads it there, until a continue: job_control::stopForTheTerminal makes that stop (the signal
+// watcher's, in the program), or says that the run ends instead (a signal that logs out came),
+// when nothing more is read. The kernel never stops the process itself for such a read (SIGTTIN is held on the
 // reader's thread, so the read fails), since its stop would come again at every continue, before
 // the signal that came with the continue could be acted on. Where no stop can come (SIGTTIN
 // ignored, or an orphaned process group), that read fails the input, as the kernel has it.
 class ConsoleReader {
 public:
-    ConsoleReader(Console& console, int fd, bool keystrokes = false, const TerminalMode* terminal = nullptr,
-                  job_control::StopForTheTerminal stopForTheTerminal = job_control::stopForTheTerminal);
+    ConsoleReader(Console& console, int fd, bool keystrokes = false, const TerminalMode* terminal = nullptr);
     ~ConsoleReader();
     ConsoleReader(const ConsoleReader&) = delete;
     ConsoleReader& operator=(const ConsoleReader&) = delete;
@@ -52,7 +48,6 @@ private:
     int fd_;
     bool keystrokes_;
     const TerminalMode* terminal_;
-    job_control::StopForTheTerminal stopForTheTerminal_;
     bool stopsForTheTerminal_ = false;  // a terminal, and SIGTTIN neither ignored nor held at start
     // Written 0 to stop for good, 1 when the keyboard is wanted again or no longer.
     int wake_[2] = {-1, -1};

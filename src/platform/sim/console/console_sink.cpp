@@ -2,11 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <optional>
-
-#include <unistd.h>
 
 #include "support/files.h"
 
@@ -34,23 +30,8 @@ std::vector<std::string> StringSink::takeLines() {
     return lines;
 }
 
-FileDescriptorSink::FileDescriptorSink(int fd, std::function<void(std::string_view)> written,
-                                       const files::WaitsTold* waits,
-                                       job_control::StopForTheTerminal stopForTheTerminal)
-    : fd_(fd),
-      written_(std::move(written)),
-      waits_(waits),
-      stopForTheTerminal_(std::move(stopForTheTerminal)),
-      stopsForTheTerminal_(isatty(fd) == 1 && job_control::stops(SIGTTOU)) {}
-
 bool FileDescriptorSink::write(std::string_view text) {
     if (failure_.load() != kGoingOn) return false;
-    std::optional<job_control::SignalHeld> held;
-    if (stopsForTheTerminal_) {
-        held.emplace(SIGTTOU);
-        while (job_control::writeWouldStop(fd_))
-            if (!stopForTheTerminal_(SIGTTOU)) break;  // the run ends: its last lines go out
-    }
     if (const auto failure = files::writeWhole(fd_, text, waits_)) {
         failure_ = *failure;
         return false;

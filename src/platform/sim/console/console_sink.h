@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/job_control.h"
-
 namespace tarnwick::files {
 struct WaitsTold;
 }
@@ -51,18 +49,11 @@ private:
 // on while full, as a blocking one would be (writeWhole): no piece is dropped or cut. What cannot
 // be written (a closed pipe, a full disk) ends the output for good, and says why. `waits` (kept,
 // not copied) hear each wait for room, as files::writeWhole tells them.
-//
-// A terminal that stops output from the background (TOSTOP) stops the process before a piece is
-// written there from the background, as it stops any job that writes there: `stopForTheTerminal`
-// makes that stop (SignalWatcher's, in the program), or says that the run ends instead, when the
-// piece goes out all the same. The kernel never stops the process in the middle of a write
-// (SIGTTOU is held meanwhile), since its stop would come again at every continue, before the
-// signal that came with the continue could be acted on.
 class FileDescriptorSink final : public ConsoleSink {
 public:
     explicit FileDescriptorSink(int fd, std::function<void(std::string_view)> written = {},
-                                const files::WaitsTold* waits = nullptr,
-                                job_control::StopForTheTerminal stopForTheTerminal = job_control::stopForTheTerminal);
+                                const files::WaitsTold* waits = nullptr)
+        : fd_(fd), written_(std::move(written)), waits_(waits) {}
     bool write(std::string_view text) override;
     // Why the output is gone: the errno of the call that failed (EPIPE, ENOSPC, ...), 0 for a
     // write that took nothing; nothing while the output goes on. Read from any thread.
@@ -73,8 +64,6 @@ private:
     int fd_;
     std::function<void(std::string_view)> written_;
     const files::WaitsTold* waits_;
-    job_control::StopForTheTerminal stopForTheTerminal_;
-    bool stopsForTheTerminal_;  // a terminal, and SIGTTOU neither ignored nor held at start
     std::atomic<int> failure_{kGoingOn};
 };
 

@@ -59,7 +59,7 @@ std::atomic<pid_t> changer{0};
 std::atomic<const TerminalModeSeams*> seams{nullptr};
 
 // The stops of job control the mode gives the terminal back for: Ctrl-Z's, and those for a use of
-// the terminal from the background (which the console's reader and output ask for:
+// the terminal from the background (which the console's reader and the program's writes ask for:
 // job_control::stopForTheTerminal).
 constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 struct sigaction previousStops[std::size(kStops)]{}, previousContinue{};
@@ -213,7 +213,7 @@ void stopping(int signal) {
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(signal, &stop, nullptr);
-    job_control::stopForTheTerminal(signal);
+    job_control::stopHere(signal);
     // The continue's own handler may have come first and found the mode suspended: whoever sets
     // it tells the line editor.
     if (goesOn()) takeAgainAfterAStop();
