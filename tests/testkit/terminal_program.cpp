@@ -148,7 +148,24 @@ TerminalProgram::TerminalProgram(Options options)
         tcsetattr(terminal_.terminal(), TCSANOW, &mode);
     }
     before_ = terminal_.mode();
-    std::vector<std::string> arguments{TARNWICK_BINARY};
+    // Run as nobody, the program and its session are copies in its home, which is given to it:
+    // the checkout may lie where nobody may not reach (a home folder closed to others).
+    const bool asNobody = options.terminalClosedToTheProgram && geteuid() == 0;
+    std::filesystem::path program = TARNWICK_BINARY;
+    if (asNobody) {
+        std::error_code error;
+        program = options.home / "tarnwick";
+        std::filesystem::copy_file(TARNWICK_BINARY, program, std::filesystem::copy_options::overwrite_existing, error);
+        if (options.session && !error) {
+            std::filesystem::copy_file(*options.session, options.home / "session.json",
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            options.session = options.home / "session.json";
+        }
+        notStarted_ = error ? "could not copy the program for nobody: " + error.message()
+                            : giveToUnprivilegedUser(options.home);
+        if (!notStarted_.empty()) return;
+    }
+    std::vector<std::string> arguments{program.string()};
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -161,10 +178,6 @@ TerminalProgram::TerminalProgram(Options options)
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     const std::string home = options.home.string();
-    if (options.terminalClosedToTheProgram && geteuid() == 0) {
-        notStarted_ = giveToUnprivilegedUser(options.home);
-        if (!notStarted_.empty()) return;
-    }
 
     int events[2], commands[2];
     if (pipe2(events, O_CLOEXEC) != 0) return;

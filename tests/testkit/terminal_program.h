@@ -47,7 +47,8 @@ public:
         bool background = false;
         // A terminal the program's user may not open anew (as after su or sudo -u: a terminal of
         // another user's): it has no permissions left, and where the test is root the program
-        // runs as nobody, its home given to nobody. It still has the terminal it was given.
+        // runs as nobody, from copies of it and its session in its home, given to nobody. It
+        // still has the terminal it was given.
         bool terminalClosedToTheProgram = false;
         // The terminal stops output from the background (stty tostop).
         bool tostop = false;
