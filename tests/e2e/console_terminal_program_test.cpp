@@ -62,6 +62,15 @@ protected:
         EXPECT_TRUE(editingModeComesBack(*program)) << describeMode(program->mode());
         return *program;
     }
+    // With "scr" typed before, the line goes on where it was: "een" makes it "screen", which runs;
+    // then quit ends the run.
+    void finishTheLineAndQuit(const std::string& how) {
+        program->type("een\r");
+        ASSERT_TRUE(program->waitFor("\nok")) << how << "\n" << program->drawn();
+        EXPECT_EQ(program->drawn().find("Unknown command"), std::string::npos) << how << "\n" << program->drawn();
+        program->type("quit\r");
+        expectEnd(0, how);
+    }
     // The program ended as expected, and the terminal has its own mode again.
     void expectEnd(std::optional<int> expected, const std::string& how) {
         EXPECT_EQ(program->waitUntilEnded(), expected) << how << "\n" << program->events() << program->drawn();
@@ -215,11 +224,7 @@ TEST_F(ConsoleTerminalProgramTest, CtrlZAndFgDrawThePromptAndTheHalfTypedLineAga
     EXPECT_EQ(program->screen().screen().back(), "> scr");
     EXPECT_FALSE(program->mode().c_lflag & (ICANON | ECHO)) << describeMode(program->mode());
 
-    program->type("een\r");
-    ASSERT_TRUE(program->waitFor("\nok")) << program->drawn();
-    EXPECT_EQ(program->drawn().find("Unknown command"), std::string::npos) << program->drawn();
-    program->type("quit\r");
-    expectEnd(0, "quit after fg");
+    finishTheLineAndQuit("quit after fg");
 }
 
 // A job stopped with Ctrl-Z and then killed from the shell (the signal, then a continue to let it
@@ -271,11 +276,7 @@ TEST_F(ConsoleTerminalProgramTest, AStopWhileAPreloadedHandlerRunsStillDrawsTheL
     ASSERT_TRUE(program->waitFor("$ fg")) << program->drawn();
     ASSERT_TRUE(program->waitFor("> scr")) << program->drawn();
     EXPECT_TRUE(editingModeComesBack(*program)) << describeMode(program->mode());
-    program->type("een\r");
-    ASSERT_TRUE(program->waitFor("\nok")) << program->drawn();
-    EXPECT_EQ(program->drawn().find("Unknown command"), std::string::npos) << program->drawn();
-    program->type("quit\r");
-    expectEnd(0, "quit after a stop in a handler");
+    finishTheLineAndQuit("quit after a stop in a handler");
 }
 
 // A job in the background that reads the terminal stops there (SIGTTIN), as any program does, and
