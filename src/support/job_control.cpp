@@ -15,6 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/ending_signals.h"
+
 namespace tarnwick::job_control {
 
 namespace {
@@ -80,8 +82,7 @@ bool stops(int signal) {
     struct sigaction action{};
     sigset_t held;
     if (sigaction(signal, nullptr, &action) != 0 || pthread_sigmask(SIG_BLOCK, nullptr, &held) != 0) return false;
-    const bool ignored = !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
-    return !ignored && sigismember(&held, signal) != 1;
+    return !isIgnored(action) && sigismember(&held, signal) != 1;
 }
 
 SignalHeld::SignalHeld(int signal) {

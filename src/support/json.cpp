@@ -53,10 +53,10 @@ bool readsAs(std::string_view text, double value) {
 
 // A number read from text is written back as that text wherever its double would write another
 // number: one too large for any double (1e400, read as infinity), a whole number past 64 bits
-// (18446744073709551617, read as 2^64), digits past a double's (0.1000000000000000055511151231257827,
-// read as 0.1). The next read then has what this one had. Where the double writes the same number
-// ("1.50" as 1.5), or the number was made in code, nothing: the double is written. Any other
-// infinity, or NaN, has no JSON form.
+// (18446744073709551617, read as 2^64), digits past a double's
+// (0.1000000000000000055511151231257827, read as 0.1). The next read then has what this one had.
+// Where the double writes the same number ("1.50" as 1.5), or the number was made in code,
+// nothing: the double is written. Any other infinity, or NaN, has no JSON form.
 std::optional<std::string_view> textKept(const Floating& number) {
     const std::string& text = number.written;
     if (text.empty() || std::isnan(number.value) || !isNumberToken(text) || !readsAs(text, number.value))

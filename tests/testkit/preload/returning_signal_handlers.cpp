@@ -1,7 +1,8 @@
 // Loaded into the program before it starts (LD_PRELOAD), as a profiler or a library of someone
 // else's would be: handlers of its own that take a signal and return. SIGUSR1 is taken and let
 // go; with TARNWICK_TEST_STOPPING_HANDLER set, SIGUSR2's handler stops the process (SIGTSTP, as if
-// Ctrl-Z came while it ran) and returns a moment after the process is continued; with TARNWICK_TEST_TICKS set to a file, a profiler's timer ticks every millisecond (SIGPROF),
+// Ctrl-Z came while it ran) and returns a moment after the process is continued; with
+// TARNWICK_TEST_TICKS set to a file, a profiler's timer ticks every millisecond (SIGPROF),
 // and at the process's end the file says how many ticks came. The ticks keep the time of the
 // clock on the wall, not of the process: the kernel looks at a process's own time only at its
 // clock's ticks, so a process that runs in short bursts on a busy machine may go without a single

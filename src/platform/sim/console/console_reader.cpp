@@ -5,7 +5,6 @@
 #include <optional>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include "platform/sim/console/command_words.h"

@@ -23,10 +23,11 @@ class TerminalMode;
 // A terminal read from the terminal's background stops the process, as it stops any job that
 // reads it there, until a continue: job_control::stopForTheTerminal makes that stop (the signal
 // watcher's, in the program), or says that the run ends instead (a signal that logs out came),
-// when nothing more is read. The kernel never stops the process itself for such a read (SIGTTIN is held on the
-// reader's thread, so the read fails), since its stop would come again at every continue, before
-// the signal that came with the continue could be acted on. Where no stop can come (SIGTTIN
-// ignored, or an orphaned process group), that read fails the input, as the kernel has it.
+// when nothing more is read. The kernel never stops the process itself for such a read (SIGTTIN
+// is held on the reader's thread, so the read fails), since its stop would come again at every
+// continue, before the signal that came with the continue could be acted on. Where no stop can
+// come (SIGTTIN ignored, or an orphaned process group), that read fails the input, as the kernel
+// has it.
 class ConsoleReader {
 public:
     ConsoleReader(Console& console, int fd, bool keystrokes = false, const TerminalMode* terminal = nullptr);
